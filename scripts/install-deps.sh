@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 packages=(cmake g++ make pkg-config python3 python3-dev python3-pytest nlohmann-json3-dev
-          libtomlplusplus-dev libgit2-dev uuid-dev googletest libgtest-dev libbenchmark-dev git)
+          libtomlplusplus-dev libgit2-dev uuid-dev googletest libgtest-dev libbenchmark-dev git
+          chromium)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
