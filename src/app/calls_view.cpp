@@ -55,8 +55,6 @@ PyObject* render_view_html(const StatePtr& state, const std::string& layer, cons
   if (!base) return nullptr;
   const ViewMode view_mode = ViewMode::parse(mode);
   const bool all_layers = view_mode == ViewMode::All;
-  // The all-layers page needs the nested scene layout, which is not built yet.
-  if (all_layers) return raise_not_implemented("render_view_html with mode all");
   // The all-layers view ignores the layer argument and projects like context.
   C4Layer view_layer = C4Layer::Context;
   if (!all_layers) {

@@ -20,8 +20,8 @@ constexpr std::optional<std::uint8_t> index_of_text(const std::array<std::string
   return std::nullopt;
 }
 
-// A one-byte enumeration with a fixed text per value. `Texts` supplies the
-// table. Values compare and switch like the plain enum they wrap.
+// A one-byte enumeration with a fixed text per value (the scene records use
+// it too). `texts` supplies the table. Values compare and switch like the plain enum they wrap.
 #define BORVANE_TEXT_ENUM_BODY(Name)                                                       \
   Value value{};                                                                           \
   constexpr Name() = default;                                                              \
@@ -29,7 +29,7 @@ constexpr std::optional<std::uint8_t> index_of_text(const std::array<std::string
   constexpr operator Value() const { return value; }                                       \
   constexpr std::string_view text() const { return texts[static_cast<std::size_t>(value)]; } \
   static constexpr std::optional<Name> from_text(std::string_view t) {                     \
-    auto i = index_of_text(texts, t);                                                      \
+    auto i = ::borvane::domain::index_of_text(texts, t);                                                      \
     if (!i) return std::nullopt;                                                           \
     return Name(static_cast<Value>(*i));                                                   \
   }
@@ -88,7 +88,7 @@ struct FlowKind {
   BORVANE_TEXT_ENUM_BODY(FlowKind)
 };
 
-#undef BORVANE_TEXT_ENUM_BODY
+
 
 // The layer a kind belongs to: person, software_system and external belong to
 // the context layer; container, component and code to the layer of that name.

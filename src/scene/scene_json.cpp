@@ -38,8 +38,8 @@ void append_number_field(std::string& out, std::string_view key, double value) {
 
 void append_node(std::string& out, const SceneNode& node) {
   append_text_field(out, "{\"id\":", node.id);
-  append_text_field(out, ",\"kind\":", node.kind);
-  append_text_field(out, ",\"layer\":", node.layer);
+  append_text_field(out, ",\"kind\":", node.kind.text());
+  append_text_field(out, ",\"layer\":", node.layer.text());
   append_text_field(out, ",\"name\":", node.name);
   out += ",\"parent_id\":";
   append_optional_string(out, node.parent_id);
@@ -84,7 +84,7 @@ void append_edge(std::string& out, const SceneEdge& edge) {
   append_text_field(out, ",\"to_port\":", edge.to_port);
   append_number_field(out, ",\"label_x\":", edge.label_x);
   append_number_field(out, ",\"label_y\":", edge.label_y);
-  append_text_field(out, ",\"edge_kind\":", edge.edge_kind);
+  append_text_field(out, ",\"edge_kind\":", edge.edge_kind.text());
   out += '}';
 }
 
@@ -118,7 +118,7 @@ std::size_t estimated_size(const SceneGraph& graph) {
 std::string scene_to_json(const SceneGraph& graph) {
   std::string out;
   out.reserve(estimated_size(graph));
-  append_text_field(out, "{\"mode\":", graph.mode);
+  append_text_field(out, "{\"mode\":", graph.mode.text());
   out += ",\"focus\":";
   append_optional_string(out, graph.focus);
   append_number_field(out, ",\"width\":", graph.width);

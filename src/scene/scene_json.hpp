@@ -2,7 +2,7 @@
 // The JSON text of a scene, as the browser viewer reads it.
 #include <string>
 
-#include "scene/lib.hpp"
+#include "scene/records.hpp"
 
 namespace borvane::scene {
 

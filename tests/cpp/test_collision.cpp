@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "scene/collision.hpp"
+#include "scene/geom/collision.hpp"
 
 using borvane::scene::Aabb;
 using borvane::scene::detour_around;

@@ -7,7 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "scene/ports.hpp"
+#include "scene/route/ports.hpp"
 
 using borvane::scene::allocate_side_ports;
 using borvane::scene::along_side;

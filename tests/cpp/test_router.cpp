@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "scene/collision.hpp"
-#include "scene/ports.hpp"
-#include "scene/router.hpp"
+#include "scene/geom/collision.hpp"
+#include "scene/route/ports.hpp"
+#include "scene/route/router.hpp"
 
 using borvane::scene::Aabb;
 using borvane::scene::allocate_side_ports;

@@ -13,7 +13,7 @@ namespace {
 
 TEST(SceneJson, EmptyScene) {
   SceneGraph g;
-  g.mode = "layer";
+  g.mode = ViewMode::Layer;
   g.width = 400;
   g.height = 300;
   EXPECT_EQ(scene_to_json(g),
@@ -22,15 +22,15 @@ TEST(SceneJson, EmptyScene) {
 
 TEST(SceneJson, EveryRecordInFieldOrder) {
   SceneGraph g;
-  g.mode = "all";
+  g.mode = ViewMode::All;
   g.focus = "api";
   g.width = 760.5;
   g.height = 416;
 
   SceneNode frame;
   frame.id = "api";
-  frame.kind = "container";
-  frame.layer = "container";
+  frame.kind = ElementKind::Container;
+  frame.layer = SceneLayer::Container;
   frame.name = "API";
   frame.parent_id = "shop";
   frame.group = true;
@@ -43,8 +43,8 @@ TEST(SceneJson, EveryRecordInFieldOrder) {
 
   SceneNode cls;
   cls.id = "repo";
-  cls.kind = "code";
-  cls.layer = "code";
+  cls.kind = ElementKind::Code;
+  cls.layer = SceneLayer::Code;
   cls.name = "Repo";
   cls.depth = 1;
   cls.x = 48;
@@ -65,7 +65,7 @@ TEST(SceneJson, EveryRecordInFieldOrder) {
   edge.to_port = "api:w:0";
   edge.label_x = 100;
   edge.label_y = -14.5;
-  edge.edge_kind = "assoc";
+  edge.edge_kind = EdgeKind::Assoc;
   g.edges.push_back(edge);
 
   g.ports.push_back({"repo:e:0", "repo", 228, 132});
@@ -86,7 +86,7 @@ TEST(SceneJson, EveryRecordInFieldOrder) {
 
 TEST(SceneJson, NonFiniteNumbersAreNull) {
   SceneGraph g;
-  g.mode = "layer";
+  g.mode = ViewMode::Layer;
   g.width = std::numeric_limits<double>::infinity();
   g.height = std::numeric_limits<double>::quiet_NaN();
   std::string text = scene_to_json(g);
@@ -95,7 +95,7 @@ TEST(SceneJson, NonFiniteNumbersAreNull) {
 
 TEST(SceneJson, StringsAreEscapedButNotAsciiFolded) {
   SceneGraph g;
-  g.mode = "layer";
+  g.mode = ViewMode::Layer;
   SceneNode n;
   n.id = "q\"b\\";
   n.name = "Gr\u00FC\u00DFe\n\u65E5\u672C";

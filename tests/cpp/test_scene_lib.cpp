@@ -71,19 +71,19 @@ TEST(TruncateLabel, TrimsAndCutsByCharacters) {
 }
 
 TEST(LayerTextOfKind, ContextForPersonsAndSystemsOtherwiseTheKind) {
-  EXPECT_EQ(layer_text_of_kind(ElementKind::Person), "context");
-  EXPECT_EQ(layer_text_of_kind(ElementKind::SoftwareSystem), "context");
-  EXPECT_EQ(layer_text_of_kind(ElementKind::Container), "container");
-  EXPECT_EQ(layer_text_of_kind(ElementKind::Component), "component");
-  EXPECT_EQ(layer_text_of_kind(ElementKind::Code), "code");
-  EXPECT_EQ(layer_text_of_kind(ElementKind::External), "external");
+  EXPECT_EQ(layer_of(ElementKind::Person).text(), "context");
+  EXPECT_EQ(layer_of(ElementKind::SoftwareSystem).text(), "context");
+  EXPECT_EQ(layer_of(ElementKind::Container).text(), "container");
+  EXPECT_EQ(layer_of(ElementKind::Component).text(), "component");
+  EXPECT_EQ(layer_of(ElementKind::Code).text(), "code");
+  EXPECT_EQ(layer_of(ElementKind::External).text(), "external");
 }
 
 // ---- grid positions and sizes ----
 
 TEST(LayerGrid, EmptyModelIsTheMinimumDrawing) {
   SceneGraph g = grid({}, "context");
-  EXPECT_EQ(g.mode, "layer");
+  EXPECT_EQ(g.mode.text(), "layer");
   EXPECT_EQ(g.focus, std::nullopt);
   EXPECT_TRUE(g.nodes.empty());
   EXPECT_TRUE(g.edges.empty());
@@ -134,8 +134,8 @@ TEST(LayerGrid, NodeTakesTheElementsFields) {
   ASSERT_EQ(g.nodes.size(), 1u);
   const SceneNode& n = g.nodes[0];
   EXPECT_EQ(n.id, "bank");
-  EXPECT_EQ(n.kind, "external");
-  EXPECT_EQ(n.layer, "external");
+  EXPECT_EQ(n.kind.text(), "external");
+  EXPECT_EQ(n.layer.text(), "external");
   EXPECT_EQ(n.name, "Name of bank");
   EXPECT_EQ(n.parent_id, "holding");
   EXPECT_EQ(n.url, e.url);
@@ -244,7 +244,7 @@ TEST(LayerGrid, EdgesJoinShownNodesOnly) {
     EXPECT_TRUE(e.points.empty());
     EXPECT_EQ(e.from_port, "");
     EXPECT_EQ(e.to_port, "");
-    EXPECT_EQ(e.edge_kind, "");
+    EXPECT_EQ(e.edge_kind.text(), "");
     EXPECT_EQ(e.label_x, 0);
     EXPECT_EQ(e.label_y, 0);
   }
@@ -255,13 +255,13 @@ TEST(LayerGrid, EdgesJoinShownNodesOnly) {
 TEST(BuildScene, AllModeIgnoresTheLayerAndKeepsTheFocus) {
   const std::vector<Element> elements{element("p", ElementKind::Person)};
   SceneGraph g = build_scene(elements, {}, "container", "p", ViewMode::All);
-  EXPECT_EQ(g.mode, "all");
+  EXPECT_EQ(g.mode.text(), "all");
   EXPECT_EQ(g.focus, "p");
 }
 
 TEST(BuildScene, LayerModeKeepsTheFocus) {
   SceneGraph g = build_scene({}, {}, "context", "S", ViewMode::Layer);
-  EXPECT_EQ(g.mode, "layer");
+  EXPECT_EQ(g.mode.text(), "layer");
   EXPECT_EQ(g.focus, "S");
 }
 

@@ -11,8 +11,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "scene/labels.hpp"
-#include "scene/uml.hpp"
+#include "scene/labels/edge_labels.hpp"
+#include "scene/text/class_box.hpp"
+#include "scene/text/text_metrics.hpp"
+#include "scene/lib.hpp"
+#include "scene/views/uml.hpp"
 
 namespace borvane::scene {
 namespace {
@@ -54,7 +57,7 @@ const SceneNode& node(const SceneGraph& g, const std::string& id) {
 // ---- placeholders ----
 
 void expect_placeholder(const SceneGraph& g, const std::string& message) {
-  EXPECT_EQ(g.mode, "layer");
+  EXPECT_EQ(g.mode.text(), "layer");
   EXPECT_FALSE(g.focus);
   EXPECT_EQ(g.width, 420);
   EXPECT_EQ(g.height, 240);
@@ -64,8 +67,8 @@ void expect_placeholder(const SceneGraph& g, const std::string& message) {
   const SceneNode& n = g.nodes[0];
   EXPECT_EQ(n.id, "Empty");
   EXPECT_EQ(n.name, "Empty");
-  EXPECT_EQ(n.kind, "code");
-  EXPECT_EQ(n.layer, "code");
+  EXPECT_EQ(n.kind.text(), "code");
+  EXPECT_EQ(n.layer.text(), "code");
   EXPECT_EQ(n.members, std::vector<std::string>{message});
   EXPECT_FALSE(n.parent_id || n.stereotype || n.url || n.group);
   EXPECT_EQ(n.depth, 0u);
@@ -101,15 +104,15 @@ TEST(CodeUml, TwoClassesWithoutRelationshipsShareOneRow) {
   elements[2].description = "+get_name() str; - user_id : int";
   SceneGraph g = build_code_uml(elements, {}, "comp");
 
-  EXPECT_EQ(g.mode, "layer");
+  EXPECT_EQ(g.mode.text(), "layer");
   EXPECT_EQ(g.focus, "comp");
   ASSERT_EQ(g.nodes.size(), 3u);
   const SceneNode& frame = g.nodes[0];
   const SceneNode& a = g.nodes[1];
   const SceneNode& b = g.nodes[2];
   EXPECT_EQ(frame.id, "comp");
-  EXPECT_EQ(frame.kind, "component");
-  EXPECT_EQ(frame.layer, "component");
+  EXPECT_EQ(frame.kind.text(), "component");
+  EXPECT_EQ(frame.layer.text(), "component");
   EXPECT_EQ(frame.name, "Comp");
   EXPECT_EQ(frame.parent_id, "api");
   EXPECT_TRUE(frame.group);
@@ -119,8 +122,8 @@ TEST(CodeUml, TwoClassesWithoutRelationshipsShareOneRow) {
   EXPECT_EQ(frame.x, 0);
   EXPECT_EQ(frame.y, 0);
 
-  EXPECT_EQ(a.kind, "code");
-  EXPECT_EQ(a.layer, "code");
+  EXPECT_EQ(a.kind.text(), "code");
+  EXPECT_EQ(a.layer.text(), "code");
   EXPECT_EQ(a.parent_id, "comp");
   EXPECT_EQ(a.url, "https://example.org/a");
   EXPECT_FALSE(a.group);
@@ -181,7 +184,7 @@ TEST(CodeUml, ImplementedClassSitsInTheUpperRow) {
   EXPECT_EQ(impl.y, 88 + port.h + 160);
   ASSERT_EQ(g.edges.size(), 1u);
   EXPECT_EQ(g.edges[0].label, "implements");
-  EXPECT_EQ(g.edges[0].edge_kind, "implements");
+  EXPECT_EQ(g.edges[0].edge_kind.text(), "implements");
   // Straight up from the implementer's north side to the interface's south side.
   EXPECT_EQ(g.edges[0].from_port, "impl:n:1");
   EXPECT_EQ(g.edges[0].to_port, "port:s:1");
@@ -215,7 +218,7 @@ TEST(EdgeKindOf, ExtendsBeforeImplementsElseAssoc) {
       {std::nullopt, "assoc"},
   };
   for (const auto& [description, kind] : cases)
-    EXPECT_EQ(edge_kind_of(description), kind) << description.value_or("<none>");
+    EXPECT_EQ(edge_kind_of(description).text(), kind) << description.value_or("<none>");
 }
 
 TEST(ClassStereotype, FromRelationsThenTechnology) {
@@ -257,7 +260,7 @@ TEST(CodeUml, RelationshipLeavingTheComponentHasNoEdge) {
   ASSERT_EQ(g.edges.size(), 1u);
   EXPECT_EQ(g.edges[0].id, "ab");
   EXPECT_EQ(g.edges[0].label, "uses");
-  EXPECT_EQ(g.edges[0].edge_kind, "assoc");
+  EXPECT_EQ(g.edges[0].edge_kind.text(), "assoc");
   // The relationship to the outside did not make a tier.
   EXPECT_EQ(node(g, "b").y, 88);
 }

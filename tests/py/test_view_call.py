@@ -246,10 +246,13 @@ def test_bad_layer(model, layer):
 
 
 @pytest.mark.parametrize("mode, layer", [("all", "context"), (" FULL ", "nope"), ("landscape_all", "")])
-def test_all_layers_view_is_not_available_yet(model, mode, layer):
-    with pytest.raises(NotImplementedError) as err:
-        view(model, layer, "web", mode=mode)
-    assert str(err.value) == "render_view_html with mode all is not implemented yet"
+def test_all_layers_view_ignores_the_layer(model, mode, layer):
+    page = view(model, layer, "web", mode=mode, renderer="wasm")
+    scene = json.loads(scene_text(page))
+    assert scene["mode"] == "all"
+    assert scene["focus"] == "web"
+    # The focus sits inside its ancestors, and nothing else is drawn.
+    assert [n["id"] for n in scene["nodes"]][:2] == ["shop", "web"]
 
 
 def test_unknown_modes_show_the_layer(model):

@@ -5,8 +5,8 @@
 #include <span>
 #include <vector>
 
-#include "scene/collision.hpp"
-#include "scene/ports.hpp"
+#include "scene/geom/collision.hpp"
+#include "scene/route/ports.hpp"
 
 namespace borvane::scene {
 

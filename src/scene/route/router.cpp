@@ -1,4 +1,4 @@
-#include "scene/router.hpp"
+#include "scene/route/router.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "scene/collision.hpp"
+#include "scene/geom/collision.hpp"
 
 #include <algorithm>
 #include <array>

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "domain/element.hpp"
-#include "scene/lib.hpp"
+#include "scene/records.hpp"
 
 namespace borvane::scene {
 
@@ -36,7 +36,7 @@ SceneGraph empty_code(std::string_view message);
 // The kind of a code relationship read from its description: "extends" when
 // it mentions "extends" or "inherit", else "implements" when it mentions
 // "implements", else "assoc" (ASCII case ignored; absent means empty).
-std::string_view edge_kind_of(std::optional<std::string_view> description);
+EdgeKind edge_kind_of(std::optional<std::string_view> description);
 
 // The stereotype of a class box: "Interface" for a class something
 // implements, else "Base" for a class something extends, else one derived

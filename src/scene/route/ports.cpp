@@ -1,4 +1,4 @@
-#include "scene/ports.hpp"
+#include "scene/route/ports.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "scene/uml.hpp"
+#include "scene/views/uml.hpp"
 
 #include <algorithm>
 #include <iterator>
@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "domain/text.hpp"
-#include "scene/collision.hpp"
-#include "scene/labels.hpp"
-#include "scene/ports.hpp"
-#include "scene/router.hpp"
+#include "scene/geom/collision.hpp"
+#include "scene/labels/edge_labels.hpp"
+#include "scene/lib.hpp"
+#include "scene/text/class_box.hpp"
+#include "scene/text/text_metrics.hpp"
+#include "scene/route/ports.hpp"
+#include "scene/route/router.hpp"
 
 namespace borvane::scene {
 
@@ -59,9 +62,6 @@ constexpr double kLabelMargin = 6;
 // A wider gap is worth another pass only when it grows by more than this.
 constexpr double kGapTolerance = 1;
 
-bool strictly_overlaps(const Aabb& a, const Aabb& b) {
-  return a.min_x < b.max_x && b.min_x < a.max_x && a.min_y < b.max_y && b.min_y < a.max_y;
-}
 
 Aabb box_of(const SceneNode& node) { return Aabb::from_rect(node.x, node.y, node.w, node.h); }
 
@@ -79,7 +79,7 @@ struct CodeEdge {
   const Relationship* relationship;
   std::size_t from;  // index among the class nodes
   std::size_t to;
-  std::string_view kind;
+  EdgeKind kind;
   std::string label;
 };
 
@@ -88,8 +88,8 @@ struct CodeEdge {
 SceneNode frame_node(std::span<const Element> elements, const std::string& focus) {
   SceneNode frame;
   frame.id = focus;
-  frame.kind = "component";
-  frame.layer = "component";
+  frame.kind = ElementKind::Component;
+  frame.layer = SceneLayer::Component;
   frame.group = true;
   auto component = std::find_if(elements.begin(), elements.end(), [&](const Element& e) { return e.id == focus; });
   if (component != elements.end()) {
@@ -102,8 +102,8 @@ SceneNode frame_node(std::span<const Element> elements, const std::string& focus
 SceneNode class_node(const Element& element, std::optional<std::string> stereotype) {
   SceneNode node;
   node.id = element.id;
-  node.kind = "code";
-  node.layer = "code";
+  node.kind = ElementKind::Code;
+  node.layer = SceneLayer::Code;
   node.name = element.name;
   node.parent_id = element.parent_id;
   node.depth = 1;
@@ -116,8 +116,8 @@ SceneNode class_node(const Element& element, std::optional<std::string> stereoty
   return node;
 }
 
-std::string edge_label(const Relationship& r, std::string_view kind) {
-  if (kind != "assoc") return std::string(kind);
+std::string edge_label(const Relationship& r, EdgeKind kind) {
+  if (kind != EdgeKind::Assoc) return std::string(kind.text());
   return truncate_label(r.description ? std::string_view(*r.description) : std::string_view("uses"), kLabelLimit);
 }
 
@@ -129,7 +129,7 @@ std::vector<CodeEdge> code_edges(std::span<const Relationship> relationships,
     auto from = class_index.find(r.from_id);
     auto to = class_index.find(r.to_id);
     if (from == class_index.end() || to == class_index.end()) continue;
-    std::string_view kind = edge_kind_of(r.description);
+    EdgeKind kind = edge_kind_of(r.description);
     edges.push_back({&r, from->second, to->second, kind, edge_label(r, kind)});
   }
   return edges;
@@ -248,7 +248,7 @@ void route_edges(SceneGraph& graph, std::span<const CodeEdge> edges) {
     edge.points = route_port_to_port_stubbed(from, to, obstacles, kClearance, kStub);
     edge.from_port = from.id;
     edge.to_port = to.id;
-    edge.edge_kind = std::string(e.kind);
+    edge.edge_kind = e.kind;
     graph.edges.push_back(std::move(edge));
     add_scene_port(graph, seen, from);
     add_scene_port(graph, seen, to);
@@ -277,13 +277,13 @@ std::string_view first_line(std::string_view text) {
 
 SceneGraph empty_code(std::string_view message) {
   SceneGraph graph;
-  graph.mode = "layer";
+  graph.mode = ViewMode::Layer;
   graph.width = kEmptyWidth;
   graph.height = kEmptyHeight;
   SceneNode node;
   node.id = "Empty";
-  node.kind = "code";
-  node.layer = "code";
+  node.kind = ElementKind::Code;
+  node.layer = SceneLayer::Code;
   node.name = "Empty";
   node.x = kEmptyX;
   node.y = kEmptyY;
@@ -294,11 +294,11 @@ SceneGraph empty_code(std::string_view message) {
   return graph;
 }
 
-std::string_view edge_kind_of(std::optional<std::string_view> description) {
+EdgeKind edge_kind_of(std::optional<std::string_view> description) {
   std::string text = domain::ascii_lower(description.value_or(std::string_view()));
-  if (text.find("extends") != std::string::npos || text.find("inherit") != std::string::npos) return "extends";
-  if (text.find("implements") != std::string::npos) return "implements";
-  return "assoc";
+  if (text.find("extends") != std::string::npos || text.find("inherit") != std::string::npos) return EdgeKind::Extends;
+  if (text.find("implements") != std::string::npos) return EdgeKind::Implements;
+  return EdgeKind::Assoc;
 }
 
 std::optional<std::string> class_stereotype(const std::optional<std::string>& technology, bool implemented,
@@ -355,13 +355,13 @@ SceneGraph build_code_uml(std::span<const Element> elements, std::span<const Rel
   std::vector<bool> extended(code.size(), false);
   bool tiered = false;
   for (const CodeEdge& e : edges) {
-    if (e.kind == "implements") implemented[e.to] = true;
-    if (e.kind == "extends") extended[e.to] = true;
-    tiered = tiered || e.kind != "assoc";
+    if (e.kind == EdgeKind::Implements) implemented[e.to] = true;
+    if (e.kind == EdgeKind::Extends) extended[e.to] = true;
+    tiered = tiered || e.kind != EdgeKind::Assoc;
   }
 
   SceneGraph graph;
-  graph.mode = "layer";
+  graph.mode = ViewMode::Layer;
   graph.focus = focus;
   graph.nodes.reserve(code.size() + 1);
   graph.nodes.push_back(frame_node(elements, *focus));

@@ -9,26 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "scene/geom/aabb.hpp"
+
 namespace borvane::scene {
-
-// A point of the scene plane, (x, y); routes are lists of them.
-using Point = std::pair<double, double>;
-
-// A closed box: its border belongs to it.
-struct Aabb {
-  double min_x = 0;
-  double min_y = 0;
-  double max_x = 0;
-  double max_y = 0;
-
-  // The box of a rectangle given as top-left corner and size.
-  static constexpr Aabb from_rect(double x, double y, double w, double h) { return {x, y, x + w, y + h}; }
-  // The box grown by `margin` on all four sides.
-  constexpr Aabb expanded(double margin) const {
-    return {min_x - margin, min_y - margin, max_x + margin, max_y + margin};
-  }
-  bool operator==(const Aabb&) const = default;
-};
 
 // Uniform grid over a slice of boxes: each cell (column, row) lists the
 // positions of the boxes that overlap it, in ascending order. The cell of a

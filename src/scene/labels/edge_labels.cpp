@@ -1,0 +1,264 @@
+#include "scene/labels/edge_labels.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <numeric>
+#include <unordered_map>
+
+#include "domain/text.hpp"
+#include "scene/geom/collision.hpp"
+#include "scene/text/text_metrics.hpp"
+
+namespace borvane::scene {
+
+// ---- edge-label placement ----
+
+namespace {
+
+constexpr double kNodeMargin = 4;         // around a card
+constexpr double kFrameBand = 2;          // outside a group frame's border
+constexpr double kFrameHeaderBand = 42;   // header band below a frame's top
+constexpr double kFrameFooterBand = 18;   // band above a frame's bottom
+constexpr double kFrameSideBand = 18;     // band inside a frame's sides
+constexpr double kPortHalfSide = 8;       // ports block a 16x16 square
+constexpr double kLabelMargin = 6;        // kept around every label box
+constexpr double kReachBeyondHalfWidth = 72;
+constexpr double kHorizontalTolerance = 1;  // |dy| below this: a horizontal segment
+constexpr double kHorizontalWeight = 3;     // labels prefer horizontal segments
+
+
+// A box a label must not cover, with the node it belongs to (a card, a frame
+// band or a port of that node), or none for a placed label. An edge ignores
+// the obstacles of its own two nodes.
+struct Obstacle {
+  Aabb box;
+  const std::string* owner;
+};
+
+// Uniform grid over the obstacles, so that a candidate is tested only against
+// boxes near it. Unlike the routers' index it grows while labels are placed.
+// Boxes that would cover too many cells (or have non-finite corners) are kept
+// aside and tested on every query.
+class ObstacleGrid {
+ public:
+  void insert(const Aabb& box, const std::string* owner) {
+    auto index = static_cast<std::uint32_t>(items_.size());
+    items_.push_back({box, owner});
+    CellRange range = cells_of(box);
+    if (!range.valid) {
+      wide_.push_back(index);
+      return;
+    }
+    for (std::int64_t cy = range.y0; cy <= range.y1; ++cy)
+      for (std::int64_t cx = range.x0; cx <= range.x1; ++cx) cells_[key(cx, cy)].push_back(index);
+  }
+
+  // Whether `box` strictly overlaps an obstacle that belongs to neither of
+  // the nodes `from` and `to`.
+  bool blocks(const Aabb& box, std::string_view from, std::string_view to) const {
+    auto hits = [&](std::uint32_t index) {
+      const Obstacle& o = items_[index];
+      if (o.owner && (*o.owner == from || *o.owner == to)) return false;
+      return strictly_overlaps(box, o.box);
+    };
+    if (std::any_of(wide_.begin(), wide_.end(), hits)) return true;
+    CellRange range = cells_of(box);
+    if (!range.valid) {
+      for (std::uint32_t i = 0; i < items_.size(); ++i)
+        if (hits(i)) return true;
+      return false;
+    }
+    for (std::int64_t cy = range.y0; cy <= range.y1; ++cy)
+      for (std::int64_t cx = range.x0; cx <= range.x1; ++cx) {
+        auto cell = cells_.find(key(cx, cy));
+        if (cell != cells_.end() && std::any_of(cell->second.begin(), cell->second.end(), hits)) return true;
+      }
+    return false;
+  }
+
+ private:
+  static constexpr double kCell = 64;
+  static constexpr std::int64_t kMaxCells = 1024;
+
+  struct CellRange {
+    bool valid = false;
+    std::int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  };
+
+  static CellRange cells_of(const Aabb& box) {
+    constexpr double kLimit = 1e12;  // keeps the cell numbers well inside 64 bits
+    for (double v : {box.min_x, box.min_y, box.max_x, box.max_y})
+      if (!(std::abs(v) < kLimit)) return {};
+    CellRange r{true, cell(box.min_x), cell(box.min_y), cell(box.max_x), cell(box.max_y)};
+    if (r.x1 < r.x0 || r.y1 < r.y0 || (r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1) > kMaxCells) return {};
+    return r;
+  }
+  static std::int64_t cell(double v) { return static_cast<std::int64_t>(std::floor(v / kCell)); }
+  static std::uint64_t key(std::int64_t cx, std::int64_t cy) {
+    return (static_cast<std::uint64_t>(cx) << 32) ^ static_cast<std::uint64_t>(cy & 0xFFFFFFFF);
+  }
+
+  std::vector<Obstacle> items_;
+  std::vector<std::uint32_t> wide_;
+  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells_;
+};
+
+void add_node_obstacles(ObstacleGrid& grid, const SceneNode& n) {
+  if (!n.group) {
+    grid.insert(Aabb::from_rect(n.x, n.y, n.w, n.h).expanded(kNodeMargin), &n.id);
+    return;
+  }
+  // A frame blocks only its border bands (with the header at the top); its
+  // inside is free for the labels of the edges between its children.
+  double left = n.x - kFrameBand, right = n.x + n.w + kFrameBand;
+  grid.insert({left, n.y - kFrameBand, right, n.y + kFrameHeaderBand}, &n.id);
+  grid.insert({left, n.y + n.h - kFrameFooterBand, right, n.y + n.h + kFrameBand}, &n.id);
+  grid.insert({left, n.y, n.x + kFrameSideBand, n.y + n.h}, &n.id);
+  grid.insert({n.x + n.w - kFrameSideBand, n.y, right, n.y + n.h}, &n.id);
+}
+
+ObstacleGrid static_obstacles(std::span<const SceneNode> nodes, std::span<const ScenePort> ports) {
+  ObstacleGrid grid;
+  for (const SceneNode& n : nodes) add_node_obstacles(grid, n);
+  for (const ScenePort& p : ports)
+    grid.insert({p.x - kPortHalfSide, p.y - kPortHalfSide, p.x + kPortHalfSide, p.y + kPortHalfSide}, &p.node_id);
+  return grid;
+}
+
+// The segment a label sits next to: the longest, horizontal ones counting
+// three times; the first of equals.
+struct AnchorSegment {
+  double x1, y1, x2, y2;
+  bool horizontal;
+  double length;  // |dx| + |dy|
+  double mx, my;  // midpoint
+};
+
+AnchorSegment anchor_segment(const std::vector<std::pair<double, double>>& points) {
+  AnchorSegment best{};
+  double best_weight = 0;
+  for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+    auto [x1, y1] = points[i];
+    auto [x2, y2] = points[i + 1];
+    double length = std::abs(x2 - x1) + std::abs(y2 - y1);
+    bool horizontal = std::abs(y2 - y1) < kHorizontalTolerance;
+    double weight = horizontal ? kHorizontalWeight * length : length;
+    if (i > 0 && !(weight > best_weight)) continue;
+    best = {x1, y1, x2, y2, horizontal, length, (x1 + x2) / 2, (y1 + y2) / 2};
+    best_weight = weight;
+  }
+  return best;
+}
+
+// A label anchor to try. Higher scores are tried first: the spot centred on
+// the anchor segment, then spots along it (above before below, or left before
+// right), then the rings around the midpoint. The segment's length is part of
+// every segment score, so on a very short segment the farthest rows rank
+// below the rings.
+struct Candidate {
+  double x, y, score;
+};
+
+// At most 21 segment candidates and 18 ring candidates.
+using Candidates = std::vector<Candidate>;
+
+constexpr std::array<double, 5> kFractions{0.5, 0.4, 0.6, 0.35, 0.65};
+
+void horizontal_candidates(const AnchorSegment& s, double w, Candidates& out) {
+  double l = s.length;
+  out.push_back({s.mx - w / 2, s.my - 14, l + 1000});
+  for (double f : kFractions) {
+    double cx = s.x1 + (s.x2 - s.x1) * f - w / 2;
+    out.push_back({cx, s.my - 14, l + 100});
+    out.push_back({cx, s.my - 22, l + 80});
+    out.push_back({cx, s.my + 16, l + 40});
+    out.push_back({cx, s.my + 26, l + 20});
+  }
+}
+
+void vertical_candidates(const AnchorSegment& s, double w, Candidates& out) {
+  double l = s.length;
+  out.push_back({s.mx - w - 8, s.my, l + 1000});
+  for (double f : kFractions) {
+    double cy = s.y1 + (s.y2 - s.y1) * f;
+    out.push_back({s.mx - 10 - w, cy, l + 90});
+    out.push_back({s.mx + 10, cy, l + 70});
+  }
+}
+
+// Rings of growing distance around the spot above the midpoint.
+void ring_candidates(const AnchorSegment& s, double w, Candidates& out) {
+  double bx = s.mx - w / 2, by = s.my - 16;
+  constexpr std::array<std::pair<double, double>, 3> kRings{{{12, 29}, {24, 28}, {36, 27}}};
+  for (auto [d, score] : kRings) {
+    const std::array<std::pair<double, double>, 6> offsets{{{0, -d}, {d, -d}, {-d, -d}, {d, 0}, {-d, 0}, {0, d}}};
+    for (auto [dx, dy] : offsets) out.push_back({bx + dx, by + dy, score});
+  }
+}
+
+void collect_candidates(const AnchorSegment& s, double w, Candidates& out) {
+  out.clear();
+  if (s.horizontal)
+    horizontal_candidates(s, w, out);
+  else
+    vertical_candidates(s, w, out);
+  ring_candidates(s, w, out);
+  std::stable_sort(out.begin(), out.end(), [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
+}
+
+Aabb label_box(double x, double y, std::string_view label) {
+  return text_aabb(x, y, kEdgeLabelFont, label).expanded(kLabelMargin);
+}
+
+// The edges in placement order: longest label first, then by id.
+std::vector<std::size_t> placement_order(std::span<const SceneEdge> edges) {
+  std::vector<std::size_t> order(edges.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const SceneEdge& ea = edges[a];
+    const SceneEdge& eb = edges[b];
+    if (ea.label.size() != eb.label.size()) return ea.label.size() > eb.label.size();
+    return ea.id < eb.id;
+  });
+  return order;
+}
+
+void place_label(SceneEdge& edge, ObstacleGrid& grid, Candidates& candidates) {
+  AnchorSegment s = anchor_segment(edge.points);
+  double w = text_width(edge.label, kEdgeLabelFont);
+  collect_candidates(s, w, candidates);
+  double reach = w / 2 + kReachBeyondHalfWidth;
+  for (const Candidate& c : candidates) {
+    double dx = c.x + w / 2 - s.mx, dy = c.y - s.my;
+    if (std::sqrt(dx * dx + dy * dy) > reach) continue;
+    Aabb box = label_box(c.x, c.y, edge.label);
+    if (grid.blocks(box, edge.from, edge.to)) continue;
+    edge.label_x = c.x;
+    edge.label_y = c.y;
+    grid.insert(box, nullptr);
+    return;
+  }
+  // Nowhere free: the label still gets the spot at the midpoint, and later
+  // labels keep clear of it.
+  edge.label_x = s.mx - w / 2;
+  edge.label_y = s.horizontal ? s.my - 16 : s.my;
+  grid.insert(label_box(edge.label_x, edge.label_y, edge.label), nullptr);
+}
+
+}  // namespace
+
+void place_edge_labels(std::span<SceneEdge> edges, std::span<const SceneNode> nodes,
+                       std::span<const ScenePort> ports) {
+  ObstacleGrid grid = static_obstacles(nodes, ports);
+  Candidates candidates;
+  candidates.reserve(40);
+  for (std::size_t index : placement_order(edges)) {
+    SceneEdge& edge = edges[index];
+    if (edge.points.size() < 2 || domain::is_blank(edge.label)) continue;
+    place_label(edge, grid, candidates);
+  }
+}
+
+}  // namespace borvane::scene

@@ -1,0 +1,27 @@
+#pragma once
+// From the cell tree to scene nodes: the top-level arrangement, flattening
+// into absolute coordinates, the horizontal normalisation and the drawing
+// size.
+#include <span>
+#include <vector>
+
+#include "scene/nested/cell.hpp"
+#include "scene/records.hpp"
+
+namespace borvane::scene::nested {
+
+// Persons stacked in a column at the left, every other top-level box in one
+// row to their right, in root order.
+void arrange_top_level(std::span<Cell> roots);
+
+// Appends the cell and its subtree in pre-order, with absolute coordinates.
+void flatten_cell(const Cell& cell, std::vector<SceneNode>& nodes, double offset_x, double offset_y);
+
+// Shifts the whole drawing right so that nothing (box, route point, label,
+// port) lies left of x = 24.
+void normalize_horizontally(SceneGraph& graph);
+
+// The drawing size: everything drawn plus a margin of 48, at least 528 x 408.
+void set_drawing_size(SceneGraph& graph);
+
+}  // namespace borvane::scene::nested

@@ -1,0 +1,37 @@
+#pragma once
+// Text sizes. The layout never measures real fonts: widths are estimated per
+// character as a fraction of the font size (0.66 for A-Z, 0.56 for a-z and
+// 0-9, 0.40 for anything else).
+#include <string_view>
+
+#include "scene/geom/collision.hpp"
+
+namespace borvane::scene {
+
+// Box titles, kind captions (and class members) and edge labels.
+inline constexpr double kTitleFont = 13;
+inline constexpr double kCaptionFont = 11;
+inline constexpr double kEdgeLabelFont = 10;
+
+struct BoxSize {
+  double w = 0;
+  double h = 0;
+  bool operator==(const BoxSize&) const = default;
+};
+
+// Estimated width of a text at `font`: the width of its widest line. Lines
+// are split at line feeds, a carriage return before a line feed belongs to
+// the break, and a final line feed does not start another line.
+double text_width(std::string_view text, double font);
+
+// Width a group frame needs for its header "[layer] name".
+double header_min_width(std::string_view name, std::string_view layer);
+
+// A leaf box that fits its name (font 13) and kind caption (font 11), never
+// below the minimum size of its kind and never lower than 72.
+BoxSize leaf_size_for_text(std::string_view name, std::string_view caption, double min_width, double min_height);
+
+// The box of a text whose first baseline starts at (x, y).
+Aabb text_aabb(double x, double y, double font, std::string_view text);
+
+}  // namespace borvane::scene
