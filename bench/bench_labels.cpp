@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "scene/labels.hpp"
+#include "scene/labels/edge_labels.hpp"
+#include "scene/text/class_box.hpp"
+#include "scene/text/text_metrics.hpp"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include <random>
 #include <vector>
 
-#include "scene/collision.hpp"
-#include "scene/ports.hpp"
-#include "scene/router.hpp"
+#include "scene/geom/collision.hpp"
+#include "scene/route/ports.hpp"
+#include "scene/route/router.hpp"
 
 using namespace borvane::scene;
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/uml.hpp"
+#include "scene/views/uml.hpp"
 
 namespace {
 
