@@ -77,6 +77,27 @@ std::vector<std::size_t> grid_column_counts(std::size_t n) {
           n == 0 ? 1 : std::min<std::size_t>(n, 4)};
 }
 
+// Whether candidate a beats b: the lower score, then the smaller name; the
+// earlier candidate keeps its place among full ties.
+bool beats(const EmbedResult& a, const EmbedResult& b) {
+  if (a.score < b.score) return true;
+  if (b.score < a.score) return false;
+  return shape_name(a.kind) < shape_name(b.kind);
+}
+
+// The sizes and weights of the children in the order `perm` lists them.
+void permute(std::span<const Size> sizes, const Weights& weights, std::span<const std::size_t> perm,
+             std::vector<Size>& out_sizes, Weights& out_weights) {
+  const std::size_t n = perm.size();
+  out_sizes.resize(n);
+  for (std::size_t a = 0; a < n; ++a) out_sizes[a] = sizes[perm[a]];
+  if (weights.n != n) return;
+  for (std::size_t a = 0; a < n; ++a)
+    for (std::size_t b = 0; b < n; ++b) out_weights.values[a * n + b] = weights.at(perm[a], perm[b]);
+}
+
+}  // namespace
+
 EmbedResult embed_cross(std::span<const Size> sizes, double gap, const Weights& weights) {
   const std::size_t n = sizes.size();
   const std::size_t hub = n / 2;
@@ -124,6 +145,8 @@ EmbedResult embed_cross(std::span<const Size> sizes, double gap, const Weights& 
   return finalize(ShapeKind::Cross, 0, std::move(placed), weights, width, height);
 }
 
+namespace {
+
 // The first n points of the diamond lattice (rings of growing Manhattan
 // radius), or none when the rings up to radius 20 hold fewer.
 std::optional<std::vector<std::pair<int, int>>> diamond_points(std::size_t n) {
@@ -138,6 +161,8 @@ std::optional<std::vector<std::pair<int, int>>> diamond_points(std::size_t n) {
   points.resize(n);
   return points;
 }
+
+}  // namespace
 
 std::optional<EmbedResult> embed_diamond(std::span<const Size> sizes, double gap, const Weights& weights) {
   auto points = diamond_points(sizes.size());
@@ -163,27 +188,6 @@ std::optional<EmbedResult> embed_diamond(std::span<const Size> sizes, double gap
   }
   return finalize(ShapeKind::Diamond, 0, std::move(placed), weights, width, height);
 }
-
-// Whether candidate a beats b: the lower score, then the smaller name; the
-// earlier candidate keeps its place among full ties.
-bool beats(const EmbedResult& a, const EmbedResult& b) {
-  if (a.score < b.score) return true;
-  if (b.score < a.score) return false;
-  return shape_name(a.kind) < shape_name(b.kind);
-}
-
-// The sizes and weights of the children in the order `perm` lists them.
-void permute(std::span<const Size> sizes, const Weights& weights, std::span<const std::size_t> perm,
-             std::vector<Size>& out_sizes, Weights& out_weights) {
-  const std::size_t n = perm.size();
-  out_sizes.resize(n);
-  for (std::size_t a = 0; a < n; ++a) out_sizes[a] = sizes[perm[a]];
-  if (weights.n != n) return;
-  for (std::size_t a = 0; a < n; ++a)
-    for (std::size_t b = 0; b < n; ++b) out_weights.values[a * n + b] = weights.at(perm[a], perm[b]);
-}
-
-}  // namespace
 
 std::string_view shape_name(ShapeKind kind) {
   switch (kind) {

@@ -6,6 +6,7 @@
 // improves the choice. Works on sizes only: the caller adds the parent's
 // inset and header.
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,15 @@ struct GridLayout {
   double height = 0;
 };
 GridLayout embed_grid(std::span<const Size> sizes, double gap, std::size_t cols);
+
+// A cross around the middle child (more than two children): the nearest
+// list neighbours become the north, east, south and west arms, the rest a
+// grid below.
+EmbedResult embed_cross(std::span<const Size> sizes, double gap, const Weights& weights);
+
+// Children centred on the points of a diamond lattice (at least four
+// children); none when the lattice of radius 20 is too small.
+std::optional<EmbedResult> embed_diamond(std::span<const Size> sizes, double gap, const Weights& weights);
 
 // Scores an arrangement (lower is better) and returns it as a result.
 EmbedResult finalize(ShapeKind kind, std::size_t cols, std::vector<Placed> placed, const Weights& weights,

@@ -1,0 +1,281 @@
+// The nested all-layers layout: packing, focus wrapping, ordering, the
+// top-level arrangement, normalisation, parent cycles, and properties of
+// the layout of generated models.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "model_generator.hpp"
+#include "scene/nested/build_cell.hpp"
+#include "scene/nested/flatten.hpp"
+#include "scene/nested/matryoshka.hpp"
+#include "scene/nested/ordering.hpp"
+#include "scene/nested/packing.hpp"
+#include "scene/scene_json.hpp"
+#include "scene/text/text_metrics.hpp"
+
+namespace borvane::scene::nested {
+namespace {
+
+using domain::Element;
+using domain::Relationship;
+
+Element element(std::string id, ElementKind kind, std::optional<std::string> parent = std::nullopt) {
+  Element e;
+  e.id = id;
+  e.workspace_id = "sidecar";
+  e.kind = kind;
+  e.name = id;
+  e.parent_id = std::move(parent);
+  return e;
+}
+
+Relationship rel(std::string id, std::string from, std::string to, std::string description = "uses") {
+  Relationship r;
+  r.id = std::move(id);
+  r.workspace_id = "sidecar";
+  r.from_id = std::move(from);
+  r.to_id = std::move(to);
+  r.description = std::move(description);
+  return r;
+}
+
+std::map<std::string, SceneNode> nodes_by_id(const SceneGraph& g) {
+  std::map<std::string, SceneNode> out;
+  for (const SceneNode& n : g.nodes) out.emplace(n.id, n);
+  return out;
+}
+
+std::vector<std::string> child_ids(const Cell& cell) {
+  std::vector<std::string> ids;
+  for (const Cell& c : cell.children) ids.push_back(c.id);
+  return ids;
+}
+
+TEST(NestedPacking, AContainerWithOneComponent) {
+  Cell container;
+  container.id = "api";
+  container.kind = ElementKind::Container;
+  container.name = "API";
+  container.group = true;
+  Cell component;
+  component.id = "k";
+  component.kind = ElementKind::Component;
+  component.w = 300;
+  component.h = 90;
+  container.children.push_back(component);
+  pack_children_into(container, ElementKind::Container, {}, 112, 64, 80);
+  EXPECT_EQ(container.children[0].x, 64);
+  EXPECT_EQ(container.children[0].y, 112);
+  double header = header_min_width("API", "container");
+  EXPECT_EQ(container.w, std::max({128.0 + 300, 318.0, header}));
+  EXPECT_EQ(container.h, 256 + 90);
+}
+
+TEST(NestedPacking, OverlapsArePushedApartAndGroupsKeepTheirMinimum) {
+  Cell empty;
+  empty.name = "E";
+  empty.group = true;
+  pack_children_into(empty, ElementKind::SoftwareSystem, {}, 120, 72, 96);
+  EXPECT_EQ(empty.w, std::max(144.0 + 200, header_min_width("E", "context")));
+  EXPECT_EQ(empty.h, 96 + 118);
+}
+
+TEST(NestedPacking, EffectiveGapNeverShrinksBelowTheKindsGap) {
+  EXPECT_EQ(effective_gap(ElementKind::Container, 112), 112);
+  EXPECT_EQ(effective_gap(ElementKind::Container, 224), 112);
+  EXPECT_EQ(effective_gap(ElementKind::Container, 300), 150);
+}
+
+TEST(NestedOrdering, RelatedSiblingsBecomeNeighbours) {
+  std::vector<Element> elements{element("S", ElementKind::SoftwareSystem), element("A", ElementKind::Container, "S"),
+                                element("B", ElementKind::Container, "S"), element("C", ElementKind::Container, "S")};
+  std::vector<Relationship> rels{rel("r", "A", "C")};
+  ModelMaps maps = build_model_maps(elements, rels);
+  Cell s = build_cell(elements[0], maps, 0, rels);
+  reorder_by_affinity(s, rels);
+  std::vector<std::string> order = child_ids(s);
+  auto at = [&](const std::string& id) { return std::find(order.begin(), order.end(), id) - order.begin(); };
+  EXPECT_EQ(std::abs(at("A") - at("C")), 1);
+}
+
+TEST(NestedOrdering, AChildTalkingOutsideGoesToAnEnd) {
+  std::vector<Element> elements{element("S", ElementKind::SoftwareSystem), element("A", ElementKind::Container, "S"),
+                                element("B", ElementKind::Container, "S"), element("C", ElementKind::Container, "S"),
+                                element("X", ElementKind::External)};
+  std::vector<Relationship> rels{rel("r", "B", "X")};
+  ModelMaps maps = build_model_maps(elements, rels);
+  Cell s = build_cell(elements[0], maps, 0, rels);
+  reorder_by_affinity(s, rels);
+  std::vector<std::string> order = child_ids(s);
+  EXPECT_TRUE(order.front() == "B" || order.back() == "B");
+}
+
+TEST(NestedOrdering, AtomsMoveTowardsTheNeighbourTheyTalkTo) {
+  // Container C (left) and D (right) in one system; C's components p, q, r:
+  // r talks to D's component, p to nothing.
+  std::vector<Element> elements{
+      element("S", ElementKind::SoftwareSystem), element("C", ElementKind::Container, "S"),
+      element("D", ElementKind::Container, "S"),  element("p", ElementKind::Component, "C"),
+      element("q", ElementKind::Component, "C"),  element("r", ElementKind::Component, "C"),
+      element("d1", ElementKind::Component, "D")};
+  std::vector<Relationship> rels{rel("x", "r", "d1")};
+  ModelMaps maps = build_model_maps(elements, rels);
+  Cell s = build_cell(elements[0], maps, 0, rels);
+  ASSERT_EQ(child_ids(s), (std::vector<std::string>{"C", "D"}));
+  refine_atoms_toward_comp_neighbors(s, rels);
+  EXPECT_EQ(child_ids(s.children[0]).back(), "r");
+}
+
+TEST(NestedFocus, WrappersHoldTheFocusAtTheirOffset) {
+  std::vector<Element> elements{element("S", ElementKind::SoftwareSystem), element("A", ElementKind::Container, "S"),
+                                element("K", ElementKind::Component, "A"), element("B", ElementKind::Container, "S")};
+  ModelMaps maps = build_model_maps(elements, {});
+  Cell focus = build_cell(elements[2], maps, 0, {});
+  double w = focus.w, h = focus.h;
+  Cell root = wrap_in_ancestors(focus, maps);
+  EXPECT_EQ(root.id, "S");
+  EXPECT_EQ(root.depth, 0u);
+  ASSERT_EQ(child_ids(root), (std::vector<std::string>{"A"}));
+  const Cell& a = root.children[0];
+  EXPECT_EQ(a.depth, 1u);
+  EXPECT_EQ(a.children[0].depth, 2u);
+  EXPECT_EQ(a.children[0].x, 28);
+  EXPECT_EQ(a.children[0].y, 76);
+  EXPECT_EQ(a.w, std::max(56 + w, 190.0));
+  EXPECT_EQ(a.h, std::max(104 + h, 70.0));
+}
+
+TEST(NestedFocus, ParentCyclesEndTheWalks) {
+  // a and b are each other's parent; c sits below a; s is its own parent.
+  std::vector<Element> elements{element("a", ElementKind::Container, "b"), element("b", ElementKind::Container, "a"),
+                                element("c", ElementKind::Component, "a"),
+                                element("s", ElementKind::SoftwareSystem, "s"), element("t", ElementKind::Person)};
+  std::vector<Relationship> rels{rel("r1", "c", "b"), rel("r2", "t", "s")};
+  EXPECT_EQ(nodes_by_id(build_matryoshka(elements, rels, std::nullopt)).size(), 1u);
+  SceneGraph focused = build_matryoshka(elements, rels, "c");
+  std::vector<std::string> ids;
+  for (const SceneNode& n : focused.nodes) ids.push_back(n.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"b", "a", "c"}));
+  SceneGraph self = build_matryoshka(elements, rels, "s");
+  ASSERT_EQ(self.nodes.size(), 1u);
+  EXPECT_EQ(self.nodes[0].id, "s");
+  EXPECT_EQ(lca_id("c", "b", build_model_maps(elements, rels).parent_of), std::optional<std::string_view>("b"));
+  EXPECT_EQ(lca_id("c", "t", build_model_maps(elements, rels).parent_of), std::nullopt);
+}
+
+TEST(NestedLayout, PersonsInAColumnAndTheRestInARow) {
+  std::vector<Element> elements{element("p1", ElementKind::Person), element("p2", ElementKind::Person),
+                                element("s1", ElementKind::SoftwareSystem), element("s2", ElementKind::SoftwareSystem)};
+  elements[1].name = "A person with a rather long name";
+  SceneGraph g = build_matryoshka(elements, {}, std::nullopt);
+  auto n = nodes_by_id(g);
+  EXPECT_EQ(n["p1"].x, 40);
+  EXPECT_EQ(n["p1"].y, 40);
+  EXPECT_EQ(n["p2"].y, 40 + n["p1"].h + 64);
+  EXPECT_EQ(n["s1"].x, std::max(160.0, n["p2"].w + 104));
+  EXPECT_EQ(n["s2"].x, n["s1"].x + n["s1"].w + 64);
+  EXPECT_EQ(n["s1"].y, 40);
+}
+
+TEST(NestedLayout, CodeStereotypesFromTechnologyAndRelationships) {
+  std::vector<Element> elements{element("K", ElementKind::Component), element("a", ElementKind::Code, "K"),
+                                element("b", ElementKind::Code, "K"), element("c", ElementKind::Code, "K")};
+  elements[1].technology = "Struct";
+  elements[2].technology = "fn";
+  std::vector<Relationship> rels{rel("r", "b", "c", "It IMPLEMENTS the port")};
+  auto n = nodes_by_id(build_matryoshka(elements, rels, std::nullopt));
+  EXPECT_EQ(n["a"].stereotype, "Class");
+  EXPECT_EQ(n["b"].stereotype, "Function");
+  EXPECT_EQ(n["c"].stereotype, "Interface");
+}
+
+TEST(NestedLayout, EmptyModelAndUnknownFocus) {
+  SceneGraph empty = build_matryoshka({}, {}, std::nullopt);
+  EXPECT_EQ(empty.width, 528);
+  EXPECT_EQ(empty.height, 408);
+  SceneGraph unknown = build_matryoshka({}, {}, "nobody");
+  EXPECT_EQ(unknown.width, 480);
+  EXPECT_EQ(unknown.height, 360);
+  EXPECT_EQ(unknown.focus, "nobody");
+}
+
+TEST(NestedLayout, NormalisationShiftsRightButNotDown) {
+  SceneGraph g;
+  SceneNode n;
+  n.x = 10;
+  n.y = -30;
+  g.nodes.push_back(n);
+  SceneEdge e;
+  e.label = "x";
+  e.label_x = 12;  // reaches to 8
+  e.points = {{20, 5}};
+  g.edges.push_back(e);
+  normalize_horizontally(g);
+  EXPECT_EQ(g.nodes[0].x, 26);
+  EXPECT_EQ(g.nodes[0].y, -30);
+  EXPECT_EQ(g.edges[0].label_x, 28);
+  EXPECT_EQ(g.edges[0].points[0].first, 36);
+}
+
+TEST(NestedLayout, DrawingSizeCoversRoutesAndLabels) {
+  SceneGraph g;
+  SceneEdge e;
+  e.points = {{100, 100}, {100, 900}};
+  e.label = "a label far out on the right";
+  e.label_x = 700;
+  e.label_y = 50;
+  g.edges.push_back(e);
+  set_drawing_size(g);
+  EXPECT_EQ(g.height, 900 + 48);
+  EXPECT_GT(g.width, 700 + 48);
+}
+
+// ---- properties of generated models ----
+
+bool inside(const SceneNode& child, const SceneNode& parent) {
+  return child.x >= parent.x && child.x + child.w <= parent.x + parent.w && child.y >= parent.y + 48 &&
+         child.y + child.h <= parent.y + parent.h;
+}
+
+bool overlap(const SceneNode& a, const SceneNode& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+class NestedProperties : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(NestedProperties, BoxesNestWithoutOverlapAndTheBytesRepeat) {
+  bench::GeneratedModel m = bench::generate_nested_model(GetParam(), GetParam());
+  SceneGraph g = build_matryoshka(m.elements, m.relationships, std::nullopt);
+  ASSERT_EQ(g.nodes.size(), m.elements.size());
+  std::map<std::string, std::size_t> index;
+  std::map<std::string, std::vector<std::size_t>> children;
+  for (std::size_t i = 0; i < g.nodes.size(); ++i) {
+    const SceneNode& n = g.nodes[i];
+    if (n.parent_id) {
+      ASSERT_TRUE(index.contains(*n.parent_id)) << n.id << " comes before its parent";
+      const SceneNode& parent = g.nodes[index[*n.parent_id]];
+      EXPECT_TRUE(inside(n, parent)) << n.id << " outside " << parent.id;
+      EXPECT_EQ(n.depth, parent.depth + 1);
+      children[*n.parent_id].push_back(i);
+    } else {
+      children[""].push_back(i);
+    }
+    EXPECT_GE(n.x, 24);
+    index.emplace(n.id, i);
+  }
+  for (const auto& [parent, kids] : children)
+    for (std::size_t a = 0; a < kids.size(); ++a)
+      for (std::size_t b = a + 1; b < kids.size(); ++b)
+        EXPECT_FALSE(overlap(g.nodes[kids[a]], g.nodes[kids[b]]))
+            << g.nodes[kids[a]].id << " overlaps " << g.nodes[kids[b]].id;
+  EXPECT_EQ(scene_to_json(g), scene_to_json(build_matryoshka(m.elements, m.relationships, std::nullopt)));
+}
+
+INSTANTIATE_TEST_SUITE_P(GeneratedModels, NestedProperties, ::testing::Values(20, 60, 150, 300),
+                         [](const auto& info) { return std::to_string(info.param) + "_elements"; });
+
+}  // namespace
+}  // namespace borvane::scene::nested
