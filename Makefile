@@ -32,8 +32,9 @@ demo: deps
 
 bench: deps
 	cmake -S . -B $(BUILD_DIR)-bench -DCMAKE_BUILD_TYPE=Release -DBORVANE_BENCH=ON -DBORVANE_TESTS=OFF -DPython3_EXECUTABLE=$(PYTHON_BIN) >/dev/null
-	cmake --build $(BUILD_DIR)-bench -j$(JOBS) --target core_bench
+	cmake --build $(BUILD_DIR)-bench -j$(JOBS) --target core_bench nested_report
 	$(BUILD_DIR)-bench/core_bench
+	$(BUILD_DIR)-bench/nested_report
 	@if [ -f bench/bench.py ]; then $(MAKE) --no-print-directory build && PYTHONPATH=python $(PYTHON_BIN) bench/bench.py; fi
 
 clean:

@@ -279,3 +279,63 @@ INSTANTIATE_TEST_SUITE_P(GeneratedModels, NestedProperties, ::testing::Values(20
 
 }  // namespace
 }  // namespace borvane::scene::nested
+
+namespace borvane::scene::nested {
+namespace {
+
+SceneNode box(std::string id, ElementKind kind, double x, double y, double w, double h, bool group = false) {
+  SceneNode n;
+  n.id = std::move(id);
+  n.kind = kind;
+  n.x = x;
+  n.y = y;
+  n.w = w;
+  n.h = h;
+  n.group = group;
+  return n;
+}
+
+TEST(NestedGaps, LargestRequestPerContainerAndOnlyEffectiveChangesCount) {
+  std::vector<SceneNode> nodes{box("api", ElementKind::Container, 0, 0, 800, 400, true)};
+  GapRequests requests;
+  requests.request_pair("api", "a", "b", 150);
+  requests.request_pair("api", "a", "b", 140);  // the same key keeps its largest value
+  requests.request_container("api", 200);
+  GapBoosts boosts;
+  // 200 is recorded, but max(112, 200 / 2) is still 112: no reason to re-pack.
+  EXPECT_FALSE(apply_gap_requests(requests, boosts, nodes));
+  EXPECT_EQ(boosts["api"], 200);
+  GapRequests wider;
+  wider.request_container("api", 260);
+  EXPECT_TRUE(apply_gap_requests(wider, boosts, nodes));
+  EXPECT_EQ(boosts["api"], 260);
+  // A request within 1 of the current boost changes nothing.
+  GapRequests same;
+  same.request_container("api", 261);
+  EXPECT_FALSE(apply_gap_requests(same, boosts, nodes));
+  EXPECT_EQ(boosts["api"], 260);
+}
+
+TEST(NestedGaps, ALabelBetweenSideBySideSiblingsAsksForAPairGap) {
+  // Components a and b side by side in container c; the label sits on b.
+  std::vector<SceneNode> nodes{box("c", ElementKind::Container, 0, 0, 600, 300, true),
+                               box("a", ElementKind::Component, 64, 112, 170, 72),
+                               box("b", ElementKind::Component, 300, 112, 170, 72)};
+  ParentMap parents{{"a", "c"}, {"b", "c"}};
+  SceneEdge e;
+  e.from = "a";
+  e.to = "b";
+  e.label = "calls";
+  e.label_x = 290;
+  e.label_y = 140;
+  GapRequests r = sibling_gaps_for_labels(std::vector<SceneEdge>{e}, nodes, parents);
+  ASSERT_EQ(r.pairs.size(), 1u);
+  EXPECT_TRUE(r.containers.empty());
+  const auto& [key, gap] = *r.pairs.begin();
+  EXPECT_EQ(key, std::make_tuple(std::string("c"), std::string("a"), std::string("b")));
+  Aabb label = text_aabb(290, 140, kEdgeLabelFont, "calls");
+  EXPECT_DOUBLE_EQ(gap, std::max(label.max_x - label.min_x + 56, text_width("calls", 10) + 80));
+}
+
+}  // namespace
+}  // namespace borvane::scene::nested
