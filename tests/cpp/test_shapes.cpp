@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "model_generator.hpp"
 #include "scene/arrange/shapes.hpp"
 
 namespace borvane::scene::shapes {
@@ -133,6 +134,36 @@ TEST(Shapes, TheSwapSearchNeverDoesWorseThanTheGivenOrder) {
   for (std::size_t i = 0; i < sizes.size(); ++i) {
     EXPECT_EQ(best.placed[i].w, sizes[i].w);
     EXPECT_EQ(best.placed[i].h, sizes[i].h);
+  }
+}
+
+// The swap search that re-scores only the related pairs gives exactly the
+// plain search's result: same shape, positions and score, bit for bit.
+TEST(Shapes, FastSwapSearchMatchesThePlainOne) {
+  bench::Lcg rng(9);
+  for (std::size_t round = 0; round < 30; ++round) {
+    const std::size_t n = 1 + round % 14;
+    std::vector<Size> sizes;
+    for (std::size_t i = 0; i < n; ++i)
+      sizes.push_back({static_cast<double>(rng.between(60, 320)), static_cast<double>(rng.between(70, 260)) + 0.5});
+    Weights w(round % 3 == 0 ? 0 : n);
+    if (w.n == n)
+      for (std::size_t k = 0; k < n; ++k) {
+        std::size_t a = rng.between(0, n - 1), b = rng.between(0, n - 1);
+        if (a != b) w.add_symmetric(a, b, static_cast<double>(rng.between(1, 3)));
+      }
+    const double gap = static_cast<double>(rng.between(56, 140));
+    EmbedResult fast = pick_best_embed_weighted(sizes, gap, w);
+    EmbedResult plain = plain_pick_best_embed_weighted(sizes, gap, w);
+    EXPECT_EQ(fast.kind, plain.kind) << "round " << round;
+    EXPECT_EQ(fast.cols, plain.cols);
+    EXPECT_EQ(fast.score, plain.score);
+    EXPECT_EQ(fast.width, plain.width);
+    EXPECT_EQ(fast.height, plain.height);
+    for (std::size_t i = 0; i < n; ++i) {
+      EXPECT_EQ(fast.placed[i].x, plain.placed[i].x) << "round " << round << " child " << i;
+      EXPECT_EQ(fast.placed[i].y, plain.placed[i].y);
+    }
   }
 }
 

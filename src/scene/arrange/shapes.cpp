@@ -17,6 +17,28 @@ constexpr double kSquarenessWeight = 0.65;  // grows the area of elongated shape
 constexpr double kSwapTolerance = 1e-6;
 constexpr int kMaxDiamondRadius = 20;
 
+// The related pairs of children (a < b, in the children's current order)
+// with their positive weights, sorted by (a, b): the order in which the
+// distance term is summed.
+struct RelatedPair {
+  std::size_t a;
+  std::size_t b;
+  double w;
+};
+using Affinity = std::vector<RelatedPair>;
+
+Affinity affinity_of(const Weights& weights, std::size_t n) {
+  Affinity pairs;
+  if (weights.n != n) return pairs;
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = i + 1; j < n; ++j)
+      if (weights.at(i, j) > 0) pairs.push_back({i, j, weights.at(i, j)});
+  return pairs;
+}
+
+EmbedResult scored(ShapeKind kind, std::size_t cols, std::vector<Placed> placed, const Affinity& affinity,
+                   double width, double height);
+
 double centre_x(const Placed& p) { return p.x + p.w / 2; }
 double centre_y(const Placed& p) { return p.y + p.h / 2; }
 double centre_distance(const Placed& a, const Placed& b) {
@@ -40,7 +62,7 @@ double shape_penalty(ShapeKind kind, std::size_t n) {
   return 0;
 }
 
-EmbedResult embed_row(std::span<const Size> sizes, double gap, const Weights& weights) {
+EmbedResult embed_row(std::span<const Size> sizes, double gap, const Affinity& affinity) {
   std::vector<Placed> placed;
   double x = 0, height = 0;
   for (const Size& s : sizes) {
@@ -49,10 +71,10 @@ EmbedResult embed_row(std::span<const Size> sizes, double gap, const Weights& we
     height = std::max(height, s.h);
   }
   double width = sizes.empty() ? 0 : x - gap;
-  return finalize(ShapeKind::Row, 0, std::move(placed), weights, width, height);
+  return scored(ShapeKind::Row, 0, std::move(placed), affinity, width, height);
 }
 
-EmbedResult embed_col(std::span<const Size> sizes, double gap, const Weights& weights) {
+EmbedResult embed_col(std::span<const Size> sizes, double gap, const Affinity& affinity) {
   std::vector<Placed> placed;
   double y = 0, width = 0;
   for (const Size& s : sizes) {
@@ -61,7 +83,7 @@ EmbedResult embed_col(std::span<const Size> sizes, double gap, const Weights& we
     width = std::max(width, s.w);
   }
   double height = sizes.empty() ? 0 : y - gap;
-  return finalize(ShapeKind::Col, 0, std::move(placed), weights, width, height);
+  return scored(ShapeKind::Col, 0, std::move(placed), affinity, width, height);
 }
 
 // The column counts tried for grids, in order.
@@ -96,9 +118,7 @@ void permute(std::span<const Size> sizes, const Weights& weights, std::span<cons
     for (std::size_t b = 0; b < n; ++b) out_weights.values[a * n + b] = weights.at(perm[a], perm[b]);
 }
 
-}  // namespace
-
-EmbedResult embed_cross(std::span<const Size> sizes, double gap, const Weights& weights) {
+EmbedResult cross_of(std::span<const Size> sizes, double gap, const Affinity& affinity) {
   const std::size_t n = sizes.size();
   const std::size_t hub = n / 2;
   std::vector<std::size_t> others;
@@ -142,10 +162,8 @@ EmbedResult embed_cross(std::span<const Size> sizes, double gap, const Weights& 
     width = std::max(width, grid.width);
     height += gap + grid.height;
   }
-  return finalize(ShapeKind::Cross, 0, std::move(placed), weights, width, height);
+  return scored(ShapeKind::Cross, 0, std::move(placed), affinity, width, height);
 }
-
-namespace {
 
 // The first n points of the diamond lattice (rings of growing Manhattan
 // radius), or none when the rings up to radius 20 hold fewer.
@@ -162,9 +180,7 @@ std::optional<std::vector<std::pair<int, int>>> diamond_points(std::size_t n) {
   return points;
 }
 
-}  // namespace
-
-std::optional<EmbedResult> embed_diamond(std::span<const Size> sizes, double gap, const Weights& weights) {
+std::optional<EmbedResult> diamond_of(std::span<const Size> sizes, double gap, const Affinity& affinity) {
   auto points = diamond_points(sizes.size());
   if (!points) return std::nullopt;
   double largest = 0;
@@ -186,8 +202,81 @@ std::optional<EmbedResult> embed_diamond(std::span<const Size> sizes, double gap
     width = std::max(width, p.x + p.w);
     height = std::max(height, p.y + p.h);
   }
-  return finalize(ShapeKind::Diamond, 0, std::move(placed), weights, width, height);
+  return scored(ShapeKind::Diamond, 0, std::move(placed), affinity, width, height);
 }
+
+EmbedResult scored(ShapeKind kind, std::size_t cols, std::vector<Placed> placed, const Affinity& affinity,
+                   double width, double height) {
+  const std::size_t n = placed.size();
+  double w = std::max(width, 1.0), h = std::max(height, 1.0);
+  double ratio = std::max(std::max(width, height) / std::max(std::min(width, height), 1.0), 1.0);
+  double area = w * h * (1 + kSquarenessWeight * (ratio - 1) * (ratio - 1));
+  double related = 0;
+  for (const RelatedPair& pair : affinity) related += pair.w * centre_distance(placed[pair.a], placed[pair.b]);
+  double neighbours = 0;
+  for (std::size_t k = 0; k + 1 < n; ++k) neighbours += centre_distance(placed[k], placed[k + 1]);
+  double score = area + kDistanceWeight * related + kNeighbourWeight * neighbours + shape_penalty(kind, n);
+  return {kind, cols, std::move(placed), width, height, score};
+}
+
+EmbedResult all_shapes(std::span<const Size> sizes, double gap, const Affinity& affinity) {
+  const std::size_t n = sizes.size();
+  EmbedResult best = embed_row(sizes, gap, affinity);
+  auto offer = [&best](EmbedResult candidate) {
+    if (beats(candidate, best)) best = std::move(candidate);
+  };
+  offer(embed_col(sizes, gap, affinity));
+  for (std::size_t cols : grid_column_counts(n)) {
+    GridLayout grid = embed_grid(sizes, gap, cols);
+    offer(scored(ShapeKind::Grid, cols, std::move(grid.placed), affinity, grid.width, grid.height));
+  }
+  if (n > 2) offer(cross_of(sizes, gap, affinity));
+  if (n >= 4)
+    if (auto diamond = diamond_of(sizes, gap, affinity)) offer(std::move(*diamond));
+  return best;
+}
+
+// The weights a permutation of the children sees, as related pairs: the
+// entry (a, b) of the permuted matrix is the weight of the children perm[a]
+// and perm[b]. Only the positive entries of the caller's matrix count, so
+// this costs the number of related pairs, not n squared.
+class PermutedAffinity {
+ public:
+  PermutedAffinity(const Weights& weights, std::size_t n) : active_(weights.n == n) {
+    if (!active_) return;
+    for (std::size_t x = 0; x < n; ++x)
+      for (std::size_t y = 0; y < n; ++y)
+        if (x != y && weights.at(x, y) > 0) entries_.push_back({x, y, weights.at(x, y)});
+  }
+
+  const Affinity& for_positions(std::span<const std::size_t> pos) {
+    pairs_.clear();
+    if (!active_) return pairs_;
+    for (const RelatedPair& e : entries_)
+      if (pos[e.a] < pos[e.b]) pairs_.push_back({pos[e.a], pos[e.b], e.w});
+    std::sort(pairs_.begin(), pairs_.end(),
+              [](const RelatedPair& l, const RelatedPair& r) { return l.a != r.a ? l.a < r.a : l.b < r.b; });
+    return pairs_;
+  }
+
+ private:
+  bool active_;
+  std::vector<RelatedPair> entries_;  // caller's children (x, y) with a positive weight
+  Affinity pairs_;
+};
+
+std::size_t max_swap_passes(std::size_t n) { return n < 9 ? 4 * n : 2 * n; }
+
+// The result with its placed list reordered so that entry i belongs to the
+// caller's child i (perm[k] is the caller's child at place k).
+EmbedResult in_caller_order(EmbedResult best, std::span<const std::size_t> perm) {
+  std::vector<Placed> placed(perm.size());
+  for (std::size_t k = 0; k < perm.size(); ++k) placed[perm[k]] = best.placed[k];
+  best.placed = std::move(placed);
+  return best;
+}
+
+}  // namespace
 
 std::string_view shape_name(ShapeKind kind) {
   switch (kind) {
@@ -231,39 +320,56 @@ GridLayout embed_grid(std::span<const Size> sizes, double gap, std::size_t cols)
 
 EmbedResult finalize(ShapeKind kind, std::size_t cols, std::vector<Placed> placed, const Weights& weights,
                      double width, double height) {
-  const std::size_t n = placed.size();
-  double w = std::max(width, 1.0), h = std::max(height, 1.0);
-  double ratio = std::max(std::max(width, height) / std::max(std::min(width, height), 1.0), 1.0);
-  double area = w * h * (1 + kSquarenessWeight * (ratio - 1) * (ratio - 1));
-  double related = 0;
-  if (weights.n == n)
-    for (std::size_t i = 0; i < n; ++i)
-      for (std::size_t j = i + 1; j < n; ++j)
-        if (weights.at(i, j) > 0) related += weights.at(i, j) * centre_distance(placed[i], placed[j]);
-  double neighbours = 0;
-  for (std::size_t k = 0; k + 1 < n; ++k) neighbours += centre_distance(placed[k], placed[k + 1]);
-  double score = area + kDistanceWeight * related + kNeighbourWeight * neighbours + shape_penalty(kind, n);
-  return {kind, cols, std::move(placed), width, height, score};
+  Affinity affinity = affinity_of(weights, placed.size());
+  return scored(kind, cols, std::move(placed), affinity, width, height);
+}
+
+EmbedResult embed_cross(std::span<const Size> sizes, double gap, const Weights& weights) {
+  return cross_of(sizes, gap, affinity_of(weights, sizes.size()));
+}
+
+std::optional<EmbedResult> embed_diamond(std::span<const Size> sizes, double gap, const Weights& weights) {
+  return diamond_of(sizes, gap, affinity_of(weights, sizes.size()));
 }
 
 EmbedResult embed_all_shapes(std::span<const Size> sizes, double gap, const Weights& weights) {
-  const std::size_t n = sizes.size();
-  EmbedResult best = embed_row(sizes, gap, weights);
-  auto offer = [&best](EmbedResult candidate) {
-    if (beats(candidate, best)) best = std::move(candidate);
-  };
-  offer(embed_col(sizes, gap, weights));
-  for (std::size_t cols : grid_column_counts(n)) {
-    GridLayout grid = embed_grid(sizes, gap, cols);
-    offer(finalize(ShapeKind::Grid, cols, std::move(grid.placed), weights, grid.width, grid.height));
-  }
-  if (n > 2) offer(embed_cross(sizes, gap, weights));
-  if (n >= 4)
-    if (auto diamond = embed_diamond(sizes, gap, weights)) offer(std::move(*diamond));
-  return best;
+  return all_shapes(sizes, gap, affinity_of(weights, sizes.size()));
 }
 
 EmbedResult pick_best_embed_weighted(std::span<const Size> sizes, double gap, const Weights& weights) {
+  const std::size_t n = sizes.size();
+  if (n == 0) return {};
+  std::vector<std::size_t> perm(n), pos(n);
+  std::iota(perm.begin(), perm.end(), std::size_t{0});
+  std::iota(pos.begin(), pos.end(), std::size_t{0});
+  PermutedAffinity affinity(weights, n);
+  EmbedResult best = all_shapes(sizes, gap, affinity.for_positions(pos));
+  std::vector<Size> permuted(sizes.begin(), sizes.end());
+  auto swap_places = [&](std::size_t i, std::size_t j) {
+    std::swap(perm[i], perm[j]);
+    std::swap(permuted[i], permuted[j]);
+    pos[perm[i]] = i;
+    pos[perm[j]] = j;
+  };
+  for (std::size_t pass = 0; pass < max_swap_passes(n); ++pass) {
+    bool accepted = false;
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t j = i + 1; j < n; ++j) {
+        swap_places(i, j);
+        EmbedResult candidate = all_shapes(permuted, gap, affinity.for_positions(pos));
+        if (candidate.score + kSwapTolerance < best.score) {
+          best = std::move(candidate);
+          accepted = true;
+        } else {
+          swap_places(i, j);
+        }
+      }
+    if (!accepted) break;
+  }
+  return in_caller_order(std::move(best), perm);
+}
+
+EmbedResult plain_pick_best_embed_weighted(std::span<const Size> sizes, double gap, const Weights& weights) {
   const std::size_t n = sizes.size();
   if (n == 0) return {};
   std::vector<std::size_t> perm(n);
@@ -271,8 +377,7 @@ EmbedResult pick_best_embed_weighted(std::span<const Size> sizes, double gap, co
   EmbedResult best = embed_all_shapes(sizes, gap, weights);
   std::vector<Size> permuted_sizes;
   Weights permuted_weights(weights.n == n ? n : 0);
-  const std::size_t max_passes = n < 9 ? 4 * n : 2 * n;
-  for (std::size_t pass = 0; pass < max_passes; ++pass) {
+  for (std::size_t pass = 0; pass < max_swap_passes(n); ++pass) {
     bool accepted = false;
     for (std::size_t i = 0; i < n; ++i)
       for (std::size_t j = i + 1; j < n; ++j) {
@@ -288,10 +393,7 @@ EmbedResult pick_best_embed_weighted(std::span<const Size> sizes, double gap, co
       }
     if (!accepted) break;
   }
-  std::vector<Placed> in_caller_order(n);
-  for (std::size_t k = 0; k < n; ++k) in_caller_order[perm[k]] = best.placed[k];
-  best.placed = std::move(in_caller_order);
-  return best;
+  return in_caller_order(std::move(best), perm);
 }
 
 }  // namespace borvane::scene::shapes

@@ -50,6 +50,11 @@ using Weights = minla::Weights;
 // the caller's child order. No children give an empty 0 x 0 result.
 EmbedResult pick_best_embed_weighted(std::span<const Size> sizes, double gap, const Weights& weights);
 
+// The same search written plainly: every tried swap permutes the whole weight
+// matrix and scores it in full. The reference the fast search is tested
+// against.
+EmbedResult plain_pick_best_embed_weighted(std::span<const Size> sizes, double gap, const Weights& weights);
+
 // The best candidate shape for the children in the given order.
 EmbedResult embed_all_shapes(std::span<const Size> sizes, double gap, const Weights& weights);
 
