@@ -37,75 +37,56 @@ struct Obstacle {
   const std::string* owner;
 };
 
-// Uniform grid over the obstacles, so that a candidate is tested only against
-// boxes near it. Unlike the routers' index it grows while labels are placed.
-// Boxes that would cover too many cells (or have non-finite corners) are kept
-// aside and tested on every query.
-class ObstacleGrid {
+// The obstacles, found through the scene's spatial index so that a
+// candidate is tested only against boxes near it. The set grows while labels
+// are placed: new boxes wait in a short list that every query scans, and the
+// index is rebuilt over everything once that list is full. Boxes the index
+// cannot hold (non-finite or inside-out) are scanned on every query.
+class ObstacleSet {
  public:
   void insert(const Aabb& box, const std::string* owner) {
-    auto index = static_cast<std::uint32_t>(items_.size());
     items_.push_back({box, owner});
-    CellRange range = cells_of(box);
-    if (!range.valid) {
-      wide_.push_back(index);
-      return;
-    }
-    for (std::int64_t cy = range.y0; cy <= range.y1; ++cy)
-      for (std::int64_t cx = range.x0; cx <= range.x1; ++cx) cells_[key(cx, cy)].push_back(index);
+    if (items_.size() - indexed_ > kPendingLimit) reindex();
+  }
+
+  // Call once the fixed obstacles are in, before the first query.
+  void reindex() {
+    boxes_.clear();
+    unindexed_.clear();
+    for (const Obstacle& o : items_) boxes_.push_back(o.box);
+    index_ = SpatialHash::build(boxes_, kCellSize);
+    for (std::size_t i = 0; i < items_.size(); ++i)
+      if (!index_.indexes(items_[i].box)) unindexed_.push_back(i);
+    indexed_ = items_.size();
   }
 
   // Whether `box` strictly overlaps an obstacle that belongs to neither of
   // the nodes `from` and `to`.
   bool blocks(const Aabb& box, std::string_view from, std::string_view to) const {
-    auto hits = [&](std::uint32_t index) {
+    auto hits = [&](std::size_t index) {
       const Obstacle& o = items_[index];
       if (o.owner && (*o.owner == from || *o.owner == to)) return false;
       return strictly_overlaps(box, o.box);
     };
-    if (std::any_of(wide_.begin(), wide_.end(), hits)) return true;
-    CellRange range = cells_of(box);
-    if (!range.valid) {
-      for (std::uint32_t i = 0; i < items_.size(); ++i)
-        if (hits(i)) return true;
-      return false;
-    }
-    for (std::int64_t cy = range.y0; cy <= range.y1; ++cy)
-      for (std::int64_t cx = range.x0; cx <= range.x1; ++cx) {
-        auto cell = cells_.find(key(cx, cy));
-        if (cell != cells_.end() && std::any_of(cell->second.begin(), cell->second.end(), hits)) return true;
-      }
+    if (index_.any_in_cells(box, hits)) return true;
+    if (std::any_of(unindexed_.begin(), unindexed_.end(), hits)) return true;
+    for (std::size_t i = indexed_; i < items_.size(); ++i)
+      if (hits(i)) return true;
     return false;
   }
 
  private:
-  static constexpr double kCell = 64;
-  static constexpr std::int64_t kMaxCells = 1024;
-
-  struct CellRange {
-    bool valid = false;
-    std::int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  };
-
-  static CellRange cells_of(const Aabb& box) {
-    constexpr double kLimit = 1e12;  // keeps the cell numbers well inside 64 bits
-    for (double v : {box.min_x, box.min_y, box.max_x, box.max_y})
-      if (!(std::abs(v) < kLimit)) return {};
-    CellRange r{true, cell(box.min_x), cell(box.min_y), cell(box.max_x), cell(box.max_y)};
-    if (r.x1 < r.x0 || r.y1 < r.y0 || (r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1) > kMaxCells) return {};
-    return r;
-  }
-  static std::int64_t cell(double v) { return static_cast<std::int64_t>(std::floor(v / kCell)); }
-  static std::uint64_t key(std::int64_t cx, std::int64_t cy) {
-    return (static_cast<std::uint64_t>(cx) << 32) ^ static_cast<std::uint64_t>(cy & 0xFFFFFFFF);
-  }
+  static constexpr double kCellSize = 64;
+  static constexpr std::size_t kPendingLimit = 32;
 
   std::vector<Obstacle> items_;
-  std::vector<std::uint32_t> wide_;
-  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells_;
+  std::vector<Aabb> boxes_;
+  std::vector<std::size_t> unindexed_;
+  SpatialHash index_;
+  std::size_t indexed_ = 0;  // items_[0, indexed_) are in the index
 };
 
-void add_node_obstacles(ObstacleGrid& grid, const SceneNode& n) {
+void add_node_obstacles(ObstacleSet& grid, const SceneNode& n) {
   if (!n.group) {
     grid.insert(Aabb::from_rect(n.x, n.y, n.w, n.h).expanded(kNodeMargin), &n.id);
     return;
@@ -119,8 +100,8 @@ void add_node_obstacles(ObstacleGrid& grid, const SceneNode& n) {
   grid.insert({n.x + n.w - kFrameSideBand, n.y, right, n.y + n.h}, &n.id);
 }
 
-ObstacleGrid static_obstacles(std::span<const SceneNode> nodes, std::span<const ScenePort> ports) {
-  ObstacleGrid grid;
+ObstacleSet static_obstacles(std::span<const SceneNode> nodes, std::span<const ScenePort> ports) {
+  ObstacleSet grid;
   for (const SceneNode& n : nodes) add_node_obstacles(grid, n);
   for (const ScenePort& p : ports)
     grid.insert({p.x - kPortHalfSide, p.y - kPortHalfSide, p.x + kPortHalfSide, p.y + kPortHalfSide}, &p.node_id);
@@ -225,7 +206,7 @@ std::vector<std::size_t> placement_order(std::span<const SceneEdge> edges) {
   return order;
 }
 
-void place_label(SceneEdge& edge, ObstacleGrid& grid, Candidates& candidates) {
+void place_label(SceneEdge& edge, ObstacleSet& grid, Candidates& candidates) {
   AnchorSegment s = anchor_segment(edge.points);
   double w = text_width(edge.label, kEdgeLabelFont);
   collect_candidates(s, w, candidates);
@@ -251,7 +232,8 @@ void place_label(SceneEdge& edge, ObstacleGrid& grid, Candidates& candidates) {
 
 void place_edge_labels(std::span<SceneEdge> edges, std::span<const SceneNode> nodes,
                        std::span<const ScenePort> ports) {
-  ObstacleGrid grid = static_obstacles(nodes, ports);
+  ObstacleSet grid = static_obstacles(nodes, ports);
+  grid.reindex();
   Candidates candidates;
   candidates.reserve(40);
   for (std::size_t index : placement_order(edges)) {
