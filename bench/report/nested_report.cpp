@@ -1,9 +1,11 @@
 // Prints the time of the all-layers scene for generated models of growing
 // size, and the share of each layout stage. A report, not a test: run by
-// `make bench`.
+// `make bench`. With `--dump DIR` it also writes each scene's JSON to
+// DIR/nested-<elements>.json for the quality checker.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,8 @@ double seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  std::string dump_dir = argc == 3 && std::string(argv[1]) == "--dump" ? argv[2] : "";
   const std::size_t sizes[] = {50, 200, 500, 1000, 2000};
   std::printf("all-layers scene (build_matryoshka + scene JSON), generated models, one core\n");
   std::printf("%9s %9s %9s %12s  %s\n", "elements", "relations", "nodes", "seconds", "share per stage");
@@ -36,6 +39,8 @@ int main() {
       auto graph = borvane::scene::build_matryoshka(m.elements, m.relationships, std::nullopt, &run_times);
       std::string json = borvane::scene::scene_to_json(graph);
       double took = seconds(Clock::now() - start);
+      if (run == 0 && !dump_dir.empty())
+        std::ofstream(dump_dir + "/nested-" + std::to_string(size) + ".json") << json;
       nodes = graph.nodes.size();
       if (took < best) {
         best = took;
