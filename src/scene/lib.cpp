@@ -38,22 +38,6 @@ SceneLayer layer_of(ElementKind kind) {
   return SceneLayer::Context;
 }
 
-std::string truncate_label(std::string_view text, std::size_t limit) {
-  std::string_view trimmed = domain::trim(text);
-  std::size_t keep = limit < 3 ? 0 : limit - 3;
-  std::size_t count = 0;
-  std::size_t cut = 0;  // byte offset just after the first `keep` characters
-  for (std::size_t i = 0; i < trimmed.size();) {
-    domain::next_char(trimmed, i);
-    ++count;
-    if (count == keep) cut = i;
-  }
-  if (count <= limit) return std::string(trimmed);
-  std::string out(trimmed.substr(0, cut));
-  out += "...";
-  return out;
-}
-
 SceneGraph build_scene(std::span<const Element> elements, std::span<const Relationship> relationships,
                        const std::optional<std::string>& layer, const std::optional<std::string>& focus,
                        ViewMode mode) {

@@ -10,12 +10,9 @@
 
 #include "domain/element.hpp"
 #include "scene/records.hpp"
+#include "scene/text/text_metrics.hpp"
 
 namespace borvane::scene {
-
-// The trimmed text, cut to its first (limit - 3) characters plus "..." when
-// it has more than `limit` characters (Unicode scalar values).
-std::string truncate_label(std::string_view text, std::size_t limit);
 
 // The scene of a view. Mode All gives the nested layout (layer ignored); else
 // layer "code" (exact text, default "context") gives the code class view;

@@ -58,14 +58,16 @@ void GapRequests::request_clearance(std::string container, std::string left, std
 }
 
 GapRequests sibling_gaps_for_labels(std::span<const SceneEdge> edges, std::span<const SceneNode> nodes,
-                                    const ParentMap& parent_of) {
+                                    const ParentMap& parent_of, const DrawnIds* drawn) {
   GapRequests requests;
   std::unordered_map<std::string_view, const SceneNode*> node_by_id;
   for (const SceneNode& n : nodes) node_by_id.emplace(n.id, &n);
   for (const SceneEdge& edge : edges) {
     if (edge.label.empty()) continue;
-    auto lca = lca_id(edge.from, edge.to, parent_of);
-    if (!lca) continue;
+    auto lca = lca_id(edge.from, edge.to, parent_of, drawn);
+    // The spacing of top-level boxes is fixed: the virtual root takes no
+    // requests.
+    if (!lca || *lca == kVirtualRoot) continue;
     std::string_view a_id = anchor_under_lca(edge.from, *lca, parent_of);
     std::string_view b_id = anchor_under_lca(edge.to, *lca, parent_of);
     if (a_id == b_id) continue;

@@ -29,7 +29,7 @@ struct GapRequests {
 
 // The requests of every labelled edge whose ends have a common ancestor.
 GapRequests sibling_gaps_for_labels(std::span<const SceneEdge> edges, std::span<const SceneNode> nodes,
-                                    const ParentMap& parent_of);
+                                    const ParentMap& parent_of, const DrawnIds* drawn = nullptr);
 
 // Applies the largest request of each container to its boost when it exceeds
 // the current boost by more than 1. Tells whether any group's effective gap

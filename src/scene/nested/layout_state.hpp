@@ -32,6 +32,7 @@ struct LayoutState {
 
   std::vector<Cell> roots;  // the cell tree, one root per top-level box
   SceneGraph graph;         // nodes, edges and ports of the current iteration
+  DrawnIds drawn;           // ids of graph.nodes
   GapBoosts boosts;         // requested sibling gap by group id
   GapRequests requests;     // this iteration's requests
   bool boosts_changed = false;

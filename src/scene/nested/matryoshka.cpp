@@ -4,6 +4,7 @@
 #include "scene/nested/flatten.hpp"
 #include "scene/nested/ordering.hpp"
 #include "scene/nested/stages.hpp"
+#include "scene/nested/trunk_notes.hpp"
 
 namespace borvane::scene {
 
@@ -64,6 +65,7 @@ SceneGraph build_matryoshka(std::span<const Element> elements, std::span<const R
   graph.mode = ViewMode::All;
   graph.focus = focus;
   normalize_horizontally(graph);
+  graph.ports = ports_from_edge_ends(graph.edges);
   set_drawing_size(graph);
   return graph;
 }

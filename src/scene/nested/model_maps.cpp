@@ -7,24 +7,6 @@ namespace borvane::scene::nested {
 using domain::Element;
 using domain::Relationship;
 
-namespace {
-
-// Calls visit(id) for `id` and each of its ancestors, nearest first, until
-// visit returns true, a parent link ends, or an id repeats.
-template <class Visit>
-void walk_up(std::string_view id, const ParentMap& parent_of, Visit&& visit) {
-  std::unordered_set<std::string_view> seen;
-  for (;;) {
-    if (!seen.insert(id).second) return;
-    if (visit(id)) return;
-    auto it = parent_of.find(id);
-    if (it == parent_of.end()) return;
-    id = it->second;
-  }
-}
-
-}  // namespace
-
 ModelMaps build_model_maps(std::span<const Element> elements, std::span<const Relationship> relationships) {
   ModelMaps maps;
   for (const Element& e : elements) {
@@ -48,7 +30,8 @@ ModelMaps build_model_maps(std::span<const Element> elements, std::span<const Re
   return maps;
 }
 
-std::optional<std::string_view> lca_id(std::string_view a, std::string_view b, const ParentMap& parent_of) {
+std::optional<std::string_view> lca_id(std::string_view a, std::string_view b, const ParentMap& parent_of,
+                                       const DrawnIds* drawn) {
   std::unordered_set<std::string_view> ancestors_of_a;
   walk_up(a, parent_of, [&](std::string_view id) {
     ancestors_of_a.insert(id);
@@ -60,6 +43,7 @@ std::optional<std::string_view> lca_id(std::string_view a, std::string_view b, c
     common = id;
     return true;
   });
+  if (!common && drawn && drawn->contains(a) && drawn->contains(b)) return kVirtualRoot;
   return common;
 }
 

@@ -11,11 +11,9 @@
 #include <vector>
 
 #include "domain/element.hpp"
+#include "scene/tree.hpp"
 
 namespace borvane::scene::nested {
-
-// Parent id by element id (elements with a parent only).
-using ParentMap = std::unordered_map<std::string_view, std::string_view>;
 
 struct ModelMaps {
   std::unordered_map<std::string_view, const domain::Element*> element_by_id;
@@ -32,9 +30,12 @@ struct ModelMaps {
 ModelMaps build_model_maps(std::span<const domain::Element> elements,
                            std::span<const domain::Relationship> relationships);
 
-// The nearest common ancestor of two ids (an id is its own ancestor), or
-// none.
-std::optional<std::string_view> lca_id(std::string_view a, std::string_view b, const ParentMap& parent_of);
+// The nearest common ancestor of two ids (an id is its own ancestor). Two
+// drawn boxes (both in `drawn`) in different top-level trees meet in the
+// virtual root; otherwise none when they share no ancestor.
+using DrawnIds = std::unordered_set<std::string_view>;
+std::optional<std::string_view> lca_id(std::string_view a, std::string_view b, const ParentMap& parent_of,
+                                       const DrawnIds* drawn = nullptr);
 
 // The ancestor-or-self of `id` whose parent is `lca`, or its top-level
 // ancestor when no ancestor has that parent.

@@ -1,7 +1,10 @@
 #include "scene/nested/stages.hpp"
 
+#include "scene/geom/polyline.hpp"
 #include "scene/labels/edge_labels.hpp"
 #include "scene/nested/flatten.hpp"
+#include "scene/nested/trunk_notes.hpp"
+#include "scene/route/highway.hpp"
 
 namespace borvane::scene::nested {
 
@@ -14,33 +17,49 @@ void stage_arrange(LayoutState& s) { arrange_top_level(s.roots); }
 void stage_flatten(LayoutState& s) {
   s.graph.nodes.clear();
   for (const Cell& root : s.roots) flatten_cell(root, s.graph.nodes, 0, 0);
+  s.drawn.clear();
+  for (const SceneNode& n : s.graph.nodes) s.drawn.insert(n.id);
 }
 
-// Routing lands with the highway and bus routers; the loop runs without
-// edges until then.
 void stage_route(LayoutState& s) {
-  s.graph.edges.clear();
-  s.graph.ports.clear();
+  const ParentMap& parents = s.maps->parent_of;
+  auto common = [&](std::string_view a, std::string_view b) { return lca_id(a, b, parents, &s.drawn); };
+  highway::HighwayEdges routed = highway::route_all_highway(s.graph.nodes, s.relationships, parents, common);
+  s.graph.edges = std::move(routed.edges);
+  s.graph.ports = std::move(routed.ports);
 }
 
-void stage_labels(LayoutState& s) { place_edge_labels(s.graph.edges, s.graph.nodes, s.graph.ports); }
+// The ordinary labels first, without the trunk labels, then the trunk
+// labels as notes.
+void stage_labels(LayoutState& s) {
+  TrunkLabels trunk;
+  trunk.take_off(s.graph.edges, s.graph.nodes, s.maps->parent_of);
+  place_edge_labels(s.graph.edges, s.graph.nodes, s.graph.ports);
+  trunk.put_back(s.graph.edges);
+  place_magistral_onramp_notes(s.graph.edges, s.graph.nodes, s.maps->parent_of);
+}
 
-// Collision repair and route patterns land with the repair stages.
+void stage_notes(LayoutState& s) { place_magistral_onramp_notes(s.graph.edges, s.graph.nodes, s.maps->parent_of); }
+
+// Collision repair lands with the repair stages.
 void stage_repair(LayoutState&) {}
-void stage_patterns(LayoutState&) {}
 
-// The port list is rebuilt from the route ends once routing lands.
-void stage_ports(LayoutState&) {}
+// Until the route patterns land: every slanted step becomes an elbow.
+void stage_patterns(LayoutState& s) {
+  for (SceneEdge& e : s.graph.edges) e.points = ensure_orthogonal_poly(e.points);
+}
+
+void stage_ports(LayoutState& s) { s.graph.ports = ports_from_edge_ends(s.graph.edges); }
 
 void stage_gap_requests(LayoutState& s) {
-  GapRequests label_requests = sibling_gaps_for_labels(s.graph.edges, s.graph.nodes, s.maps->parent_of);
+  GapRequests label_requests = sibling_gaps_for_labels(s.graph.edges, s.graph.nodes, s.maps->parent_of, &s.drawn);
   for (auto& [key, gap] : s.requests.pairs) label_requests.request_clearance(std::get<0>(key), std::get<1>(key),
                                                                              std::get<2>(key), gap);
   s.boosts_changed = apply_gap_requests(label_requests, s.boosts, s.graph.nodes);
   s.requests = {};
 }
 
-const std::array<Stage, 9> kStages{{
+const std::array<Stage, 12> kStages{{
     {"pack", stage_pack},
     {"arrange", stage_arrange},
     {"flatten", stage_flatten},
@@ -48,6 +67,9 @@ const std::array<Stage, 9> kStages{{
     {"labels", stage_labels},
     {"repair", stage_repair},
     {"patterns", stage_patterns},
+    {"labels_again", stage_labels},
+    {"patterns_again", stage_patterns},
+    {"notes_again", stage_notes},
     {"ports", stage_ports},
     {"gap_requests", stage_gap_requests},
 }};
@@ -63,7 +85,7 @@ void StageTimes::add(std::string_view stage, std::chrono::nanoseconds spent) {
   totals.emplace_back(stage, spent);
 }
 
-const std::array<Stage, 9>& iteration_stages() { return kStages; }
+const std::array<Stage, 12>& iteration_stages() { return kStages; }
 
 void run_stage(const Stage& stage, LayoutState& state) {
   if (!state.times) {

@@ -16,19 +16,22 @@ struct Stage {
 // pack: re-packs every group with the current boosts (reads roots, boosts;
 //   writes cell positions and sizes).
 // arrange: places the top-level boxes (writes the roots' positions).
-// flatten: the cell tree as scene nodes (reads roots; writes graph.nodes).
-// route: routes the relationships between drawn boxes (reads nodes; writes
-//   edges and ports). Arrives with the routing stages; until then the loop
-//   draws no edges.
-// labels: places the edge labels next to their routes (writes label_x/y).
+// flatten: the cell tree as scene nodes (reads roots; writes graph.nodes,
+//   drawn).
+// route: routes every relationship between two drawn boxes (reads nodes;
+//   writes edges and ports).
+// labels: places the ordinary labels next to their routes, then the notes
+//   of trunk edges (writes label_x/y).
 // repair: moves routes off boxes they cross and asks for clearance (writes
 //   edges, requests). Arrives with the repair stages.
-// patterns: tidies the route shapes (writes edges). Arrives with the repair
-//   stages.
-// ports: rebuilds the port list from the route ends (writes graph.ports).
+// patterns: tidies the route shapes; until the repair stages land it only
+//   turns slanted steps into elbows (writes edge points).
+// labels_again, patterns_again, notes_again: the label pass on the tidied
+//   routes.
+// ports: the port list from the route ends (writes graph.ports).
 // gap_requests: the room labels and routes ask for (reads edges, nodes;
 //   writes requests, boosts, boosts_changed).
-const std::array<Stage, 9>& iteration_stages();
+const std::array<Stage, 12>& iteration_stages();
 
 // Runs one stage, timing it when the state asks for times.
 void run_stage(const Stage& stage, LayoutState& state);

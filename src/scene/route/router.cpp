@@ -10,6 +10,8 @@
 #include <optional>
 #include <tuple>
 
+#include "scene/geom/polyline.hpp"
+
 namespace borvane::scene {
 
 namespace {
@@ -552,26 +554,6 @@ std::vector<Point> over_the_top(std::span<const Point> fixed, std::span<const Aa
   return {from, s, {s.first, top - 20}, {e.first, top - 20}, e, to};
 }
 
-// Makes every step axis-parallel: a nearly aligned point is snapped onto
-// the previous point's line, any other gets an elbow (horizontal first).
-std::vector<Point> straighten(const std::vector<Point>& path) {
-  if (path.size() < 2) return path;
-  std::vector<Point> out{path.front()};
-  for (std::size_t i = 1; i < path.size(); ++i) {
-    const Point p = path[i];
-    const Point q = out.back();
-    if (std::abs(q.first - p.first) < 0.05) {
-      out.emplace_back(q.first, p.second);
-    } else if (std::abs(q.second - p.second) < 0.05) {
-      out.emplace_back(p.first, q.second);
-    } else {
-      out.emplace_back(p.first, q.second);
-      out.push_back(p);
-    }
-  }
-  return out;
-}
-
 // Drops the middle points of straight runs (within 0.6), judged against
 // the neighbours in the input.
 std::vector<Point> thin(const std::vector<Point>& path) {
@@ -603,7 +585,7 @@ std::vector<Point> route_port_to_port_stubbed(const Port& from, const Port& to, 
   const std::uint32_t start = node_of(graph.keys, graph.candidates, key_of(fixed[0]));
   const std::uint32_t target = node_of(graph.keys, graph.candidates, key_of(fixed[3]));
   std::optional<std::vector<Point>> path = shortest_path(graph, start, target);
-  return thin(straighten(path ? *path : over_the_top(fixed, boxes)));
+  return thin(ensure_orthogonal_poly(path ? *path : over_the_top(fixed, boxes)));
 }
 
 }  // namespace borvane::scene

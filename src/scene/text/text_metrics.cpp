@@ -86,4 +86,20 @@ Aabb text_aabb(double x, double y, double font, std::string_view text) {
           min_y + kLineHeight * font * static_cast<double>(std::max<std::size_t>(lines, 1))};
 }
 
+std::string truncate_label(std::string_view text, std::size_t limit) {
+  std::string_view trimmed = domain::trim(text);
+  std::size_t keep = limit < 3 ? 0 : limit - 3;
+  std::size_t count = 0;
+  std::size_t cut = 0;  // byte offset just after the first `keep` characters
+  for (std::size_t i = 0; i < trimmed.size();) {
+    domain::next_char(trimmed, i);
+    ++count;
+    if (count == keep) cut = i;
+  }
+  if (count <= limit) return std::string(trimmed);
+  std::string out(trimmed.substr(0, cut));
+  out += "...";
+  return out;
+}
+
 }  // namespace borvane::scene

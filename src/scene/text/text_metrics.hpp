@@ -2,6 +2,8 @@
 // Text sizes. The layout never measures real fonts: widths are estimated per
 // character as a fraction of the font size (0.66 for A-Z, 0.56 for a-z and
 // 0-9, 0.40 for anything else).
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "scene/geom/collision.hpp"
@@ -33,5 +35,9 @@ BoxSize leaf_size_for_text(std::string_view name, std::string_view caption, doub
 
 // The box of a text whose first baseline starts at (x, y).
 Aabb text_aabb(double x, double y, double font, std::string_view text);
+
+// The trimmed text, cut to its first (limit - 3) characters plus "..." when
+// it has more than `limit` characters (Unicode scalar values).
+std::string truncate_label(std::string_view text, std::size_t limit);
 
 }  // namespace borvane::scene

@@ -1,0 +1,304 @@
+// Highway routing: chains, lanes, ports, relation texts, the sibling and
+// highway builders, channels, and the routed edges of the nested view.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "model_generator.hpp"
+#include "scene/lib.hpp"
+#include "scene/nested/model_maps.hpp"
+#include "scene/nested/trunk_notes.hpp"
+#include "scene/route/highway.hpp"
+
+namespace borvane::scene::highway {
+namespace {
+
+using domain::Element;
+using domain::Relationship;
+
+SceneNode box(std::string id, ElementKind kind, double x, double y, double w, double h,
+              std::optional<std::string> parent = std::nullopt, bool group = false) {
+  SceneNode n;
+  n.id = std::move(id);
+  n.kind = kind;
+  n.name = n.id;
+  n.x = x;
+  n.y = y;
+  n.w = w;
+  n.h = h;
+  n.parent_id = std::move(parent);
+  n.depth = n.parent_id ? 1 : 0;
+  n.group = group;
+  return n;
+}
+
+Relationship rel(std::string id, std::string from, std::string to, std::optional<std::string> description = {}) {
+  Relationship r;
+  r.id = std::move(id);
+  r.from_id = std::move(from);
+  r.to_id = std::move(to);
+  r.description = std::move(description);
+  return r;
+}
+
+Element element(std::string id, ElementKind kind, std::optional<std::string> parent = std::nullopt) {
+  Element e;
+  e.id = id;
+  e.kind = kind;
+  e.name = id;
+  e.parent_id = std::move(parent);
+  return e;
+}
+
+TEST(HighwayText, RelationKindsAndTexts) {
+  struct Case {
+    std::optional<std::string> description;
+    EdgeKind kind;
+    std::string text;
+  };
+  const Case cases[] = {
+      {std::nullopt, EdgeKind::Assoc, "uses"},
+      {"Extends", EdgeKind::Extends, "\u00ABextends\u00BB"},
+      {"implements the port contract", EdgeKind::Implements, "\u00ABimplements\u00BB implements the port..."},
+      {"Aggregates orders", EdgeKind::Aggregation, "\u00ABaggregation\u00BB Aggregates orders"},
+      {"Inherits from Base", EdgeKind::Extends, "\u00ABextends\u00BB Inherits from Base"},
+      {"is composed of parts", EdgeKind::Composition, "\u00ABcomposition\u00BB is composed of parts"},
+  };
+  for (const Case& c : cases) {
+    Relation r = relation_of(c.description);
+    EXPECT_EQ(r.kind, c.kind) << c.text;
+    EXPECT_EQ(r.text, c.text);
+  }
+  EXPECT_EQ(edge_caption("  Web Application Frontend ", 18), "Web Application...");
+}
+
+TEST(HighwayChains, UpToTheAncestorOrTheVirtualRoot) {
+  ParentMap parents{{"k", "c"}, {"c", "s"}};
+  EXPECT_EQ(*chain_under_lca("k", "s", parents), (std::vector<std::string_view>{"k", "c"}));
+  EXPECT_EQ(*chain_under_lca("s", "s", parents), (std::vector<std::string_view>{"s"}));
+  EXPECT_EQ(*chain_under_lca("k", kVirtualRoot, parents), (std::vector<std::string_view>{"k", "c", "s"}));
+  EXPECT_FALSE(chain_under_lca("k", "elsewhere", parents));
+}
+
+TEST(HighwayPolyline, CleanAndAppend) {
+  EXPECT_EQ(clean_polyline(std::vector<Point>{{0, 0}, {0, 10}, {0, 20}, {10, 20}}),
+            (std::vector<Point>{{0, 0}, {0, 20}, {10, 20}}));
+  EXPECT_EQ(clean_polyline(std::vector<Point>{{0, 0}, {10, 0}, {5, 0}, {5, 8}}),
+            (std::vector<Point>{{0, 0}, {5, 0}, {5, 8}}));
+  std::vector<Point> route{{0, 0}, {10, 0}};
+  append_poly(route, std::vector<Point>{{10.5, 0}, {10.5, 5}});
+  EXPECT_EQ(route.size(), 3u);
+  append_poly(route, std::vector<Point>{{11.25, 5}, {20, 5}});
+  EXPECT_EQ(route.size(), 5u);
+}
+
+TEST(HighwayChannel, MiddleOfTheGapShiftedByLanes) {
+  SceneNode upper = box("a", ElementKind::Container, 0, 0, 200, 100);
+  SceneNode lower = box("b", ElementKind::Container, 0, 140, 200, 100);
+  auto y_of = [&](const SceneNode& b, std::size_t lane) { return channel_between(upper, b, lane, 50, 100, 150, b.y)[1].second; };
+  EXPECT_EQ(y_of(lower, 0), 120);
+  EXPECT_EQ(y_of(lower, 1), 134);
+  EXPECT_EQ(y_of(lower, 2), 106);
+  EXPECT_EQ(y_of(box("b", ElementKind::Container, 0, 102, 200, 100), 0), 104);  // narrower than 8
+  SceneNode overlapping = box("b", ElementKind::Container, 50, 50, 200, 100);
+  EXPECT_EQ(channel_between(upper, overlapping, 0, 0, 0, 300, 300)[1].second, 75);
+}
+
+// Two sibling boxes with a third between them, and the router on one level.
+struct Siblings {
+  std::vector<SceneNode> nodes{box("p", ElementKind::SoftwareSystem, 0, 0, 900, 400, std::nullopt, true),
+                               box("a", ElementKind::Container, 40, 100, 150, 80, "p"),
+                               box("b", ElementKind::Container, 600, 100, 150, 80, "p")};
+  NodeMap map;
+  PortLists ports;
+  TakenPorts taken;
+  Siblings() {
+    for (const SceneNode& n : nodes) {
+      map.emplace(n.id, &n);
+      std::vector<Port> list;
+      for (PortSide side : {PortSide::North, PortSide::East, PortSide::South, PortSide::West})
+        for (Port& p : allocate_side_ports(n.id, side, 4, n.x, n.y, n.w, n.h)) list.push_back(std::move(p));
+      ports[n.id] = std::move(list);
+    }
+  }
+};
+
+TEST(HighwaySiblings, LanesMoveTheLongestSegment) {
+  Siblings s;
+  auto route = [&](std::size_t lane) {
+    TakenPorts taken;
+    RouteContext ctx{s.map, s.ports, s.nodes, taken, lane, "p"};
+    return route_siblings("a", "b", "p", ctx)->points;
+  };
+  std::vector<Point> base = route(0);
+  ASSERT_GE(base.size(), 2u);
+  EXPECT_EQ(base.front().first, 190);  // east side of a
+  EXPECT_EQ(base.back().first, 600);   // west side of b
+  std::vector<Point> one = route(1), two = route(2);
+  auto level = [](const std::vector<Point>& pts) {
+    // The y of the longest horizontal segment.
+    double best = -1, y = 0;
+    for (std::size_t i = 0; i + 1 < pts.size(); ++i)
+      if (pts[i].second == pts[i + 1].second && std::abs(pts[i + 1].first - pts[i].first) > best) {
+        best = std::abs(pts[i + 1].first - pts[i].first);
+        y = pts[i].second;
+      }
+    return y;
+  };
+  EXPECT_EQ(level(one), level(base) + 12);
+  EXPECT_EQ(level(two), level(base) - 12);
+}
+
+// The nested view's edges for a small model.
+std::vector<SceneEdge> edges_of(const std::vector<Element>& elements, const std::vector<Relationship>& rels) {
+  return build_scene(elements, rels, std::nullopt, std::nullopt, ViewMode::All).edges;
+}
+
+TEST(HighwayEdges, RelationshipsAcrossTopLevelTreesAreDrawn) {
+  std::vector<Element> elements{element("user", ElementKind::Person), element("shop", ElementKind::SoftwareSystem),
+                                element("bank", ElementKind::External), element("web", ElementKind::Container, "shop"),
+                                element("api", ElementKind::Container, "shop"),
+                                element("wk", ElementKind::Component, "web"), element("ak", ElementKind::Component, "api"),
+                                element("W", ElementKind::Code, "wk"), element("A", ElementKind::Code, "ak")};
+  std::vector<Relationship> rels{rel("r1", "user", "shop", "buys"), rel("r2", "shop", "bank", "pays"),
+                                 rel("r3", "W", "A", "calls"), rel("self", "A", "A")};
+  std::vector<SceneEdge> edges = edges_of(elements, rels);
+  std::map<std::string, SceneEdge> by_id;
+  for (const SceneEdge& e : edges) by_id.emplace(e.id, e);
+  EXPECT_TRUE(by_id.contains("r1"));
+  EXPECT_TRUE(by_id.contains("r2"));
+  EXPECT_TRUE(by_id.contains("r3"));  // code to code between two containers
+  EXPECT_FALSE(by_id.contains("self"));
+  EXPECT_EQ(by_id["r1"].label, "user \u2192 shop\nbuys");
+}
+
+TEST(HighwayEdges, TheCrossingAvoidsABoxStandingBetween) {
+  // Three systems in a row; code in the first talks to code in the third.
+  std::vector<Element> elements{element("s1", ElementKind::SoftwareSystem), element("s2", ElementKind::SoftwareSystem),
+                                element("s3", ElementKind::SoftwareSystem), element("c1", ElementKind::Container, "s1"),
+                                element("c3", ElementKind::Container, "s3"), element("x1", ElementKind::Code, "c1"),
+                                element("x3", ElementKind::Code, "c3")};
+  SceneGraph g = build_scene(elements, std::vector<Relationship>{rel("r", "x1", "x3")}, std::nullopt, std::nullopt,
+                             ViewMode::All);
+  const SceneNode* middle = nullptr;
+  for (const SceneNode& n : g.nodes)
+    if (n.id == "s2") middle = &n;
+  ASSERT_EQ(g.edges.size(), 1u);
+  Aabb box = Aabb::from_rect(middle->x, middle->y, middle->w, middle->h);
+  const auto& pts = g.edges[0].points;
+  for (std::size_t i = 0; i + 1 < pts.size(); ++i)
+    EXPECT_FALSE(segment_hits_aabb(box, pts[i].first, pts[i].second, pts[i + 1].first, pts[i + 1].second))
+        << "segment " << i << " runs through s2";
+}
+
+bool on_border(const SceneNode& n, Point p) {
+  const double l = n.x, t = n.y, r = n.x + n.w, b = n.y + n.h;
+  bool vertical_side = (std::abs(p.first - l) < 0.01 || std::abs(p.first - r) < 0.01) && p.second >= t - 0.01 &&
+                       p.second <= b + 0.01;
+  bool horizontal_side = (std::abs(p.second - t) < 0.01 || std::abs(p.second - b) < 0.01) && p.first >= l - 0.01 &&
+                         p.first <= r + 0.01;
+  return vertical_side || horizontal_side;
+}
+
+class HighwayProperties : public ::testing::TestWithParam<std::size_t> {};
+
+// Every relationship between two different drawn boxes is an orthogonal
+// route from the source's border to the target's; port ids are unique.
+TEST_P(HighwayProperties, EveryRelationshipIsAnOrthogonalBorderToBorderRoute) {
+  bench::GeneratedModel m = bench::generate_nested_model(GetParam(), GetParam() + 7);
+  m.relationships.push_back(rel("self", m.relationships[0].from_id, m.relationships[0].from_id));
+  SceneGraph g = build_scene(m.elements, m.relationships, std::nullopt, std::nullopt, ViewMode::All);
+  std::map<std::string, const SceneNode*> nodes;
+  for (const SceneNode& n : g.nodes) nodes.emplace(n.id, &n);
+  std::size_t expected = 0;
+  for (const Relationship& r : m.relationships) expected += r.from_id != r.to_id ? 1 : 0;
+  EXPECT_EQ(g.edges.size(), expected);
+  for (const SceneEdge& e : g.edges) {
+    ASSERT_GE(e.points.size(), 2u) << e.id;
+    EXPECT_TRUE(on_border(*nodes.at(e.from), e.points.front())) << e.id;
+    EXPECT_TRUE(on_border(*nodes.at(e.to), e.points.back())) << e.id;
+    for (std::size_t i = 0; i + 1 < e.points.size(); ++i)
+      EXPECT_TRUE(e.points[i].first == e.points[i + 1].first || e.points[i].second == e.points[i + 1].second)
+          << e.id << " segment " << i;
+  }
+  std::set<std::string> ids;
+  for (const ScenePort& p : g.ports) EXPECT_TRUE(ids.insert(p.id).second) << p.id;
+}
+
+INSTANTIATE_TEST_SUITE_P(GeneratedModels, HighwayProperties, ::testing::Values(40, 120, 300),
+                         [](const auto& info) { return std::to_string(info.param) + "_elements"; });
+
+}  // namespace
+}  // namespace borvane::scene::highway
+
+namespace borvane::scene::nested {
+namespace {
+
+SceneEdge edge_at(std::string id, std::string from, std::string to, std::vector<Point> points, std::string label = "") {
+  SceneEdge e;
+  e.id = std::move(id);
+  e.from = std::move(from);
+  e.to = std::move(to);
+  e.points = std::move(points);
+  e.label = std::move(label);
+  return e;
+}
+
+TEST(ScenePorts, OnePortPerNodeAndPositionWithUniqueIds) {
+  std::vector<SceneEdge> edges{edge_at("e1", "web", "api", {{0, 0}, {0, 50}}),
+                               edge_at("e2", "web", "db", {{0.2, 0.1}, {80, 0}}),
+                               edge_at("e3", "web", "api", {{5, 5}})};
+  edges[0].from_port = "web:s:0";
+  edges[1].to_port = "db:w:0";
+  edges[1].from_port = "web:s:0";  // the same id at a second position
+  edges[1].points[0] = {30, 0};
+  std::vector<ScenePort> ports = ports_from_edge_ends(edges);
+  ASSERT_EQ(ports.size(), 4u);
+  EXPECT_EQ(ports[0].id, "web:s:0");
+  EXPECT_EQ(ports[1].id, "api:tip:1");
+  EXPECT_EQ(ports[2].id, "web:s:0:tip:2");
+  EXPECT_EQ(ports[3].id, "db:w:0");
+  edges[1].points[0] = {0.2, 0.1};  // within half a unit of e1's start: shared
+  EXPECT_EQ(ports_from_edge_ends(edges).size(), 3u);
+}
+
+TEST(TrunkNotes, NotesAtTheSameSpotStack) {
+  std::vector<SceneNode> nodes;
+  ParentMap parents;  // no containers: every edge is a trunk
+  std::vector<SceneEdge> edges{edge_at("a", "x", "y", {{0, 100}, {300, 100}}, "first"),
+                               edge_at("b", "x", "y", {{0, 100}, {300, 100}}, "second\nline"),
+                               edge_at("c", "x", "y", {{0, 100}, {300, 100}}, "third")};
+  place_magistral_onramp_notes(edges, nodes, parents);
+  EXPECT_EQ(edges[0].label_x, 150);
+  EXPECT_EQ(edges[0].label_y, 86);
+  EXPECT_EQ(edges[1].label_y, 86 + 12 + 22);
+  EXPECT_EQ(edges[2].label_y, 86 + 12 + 22 + 24 + 22);
+}
+
+TEST(TrunkNotes, WhichEdgesAreTrunks) {
+  std::vector<SceneNode> nodes;
+  auto add = [&](std::string id, ElementKind kind, std::optional<std::string> parent, bool group) {
+    SceneNode n;
+    n.id = id;
+    n.kind = kind;
+    n.parent_id = parent;
+    n.group = group;
+    nodes.push_back(n);
+  };
+  add("s", ElementKind::SoftwareSystem, std::nullopt, true);
+  add("A", ElementKind::Container, "s", true);
+  add("B", ElementKind::Container, "s", true);
+  add("a1", ElementKind::Component, "A", false);
+  add("a2", ElementKind::Component, "A", false);
+  add("b1", ElementKind::Component, "B", false);
+  ParentMap parents{{"A", "s"}, {"B", "s"}, {"a1", "A"}, {"a2", "A"}, {"b1", "B"}};
+  EXPECT_FALSE(is_magistral_edge("a1", "a2", nodes, parents));
+  EXPECT_TRUE(is_magistral_edge("A", "B", nodes, parents));
+  EXPECT_TRUE(is_magistral_edge("a1", "b1", nodes, parents));
+}
+
+}  // namespace
+}  // namespace borvane::scene::nested
