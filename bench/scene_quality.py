@@ -145,7 +145,7 @@ class BoxGrid:
         found = set()
         for key in self._keys(box):
             found.update(self.cells.get(key, ()))
-        return sorted(found)
+        return found
 
 
 def ancestor_map(nodes):
