@@ -117,3 +117,26 @@ def test_same_bytes_in_two_processes(run_fresh, repo, tmp_path):
     assert first.returncode == 0, first.stderr
     assert first.stdout == second.stdout
     assert len(json.loads(first.stdout)["nodes"]) == 40
+
+
+def test_every_relationship_between_drawn_boxes_is_routed(shop):
+    scene = scene_of(shop)
+    nodes = by_id(scene)
+    edges = {e["id"]: e for e in scene["edges"]}
+    # A person using a system (two top-level trees) and code talking across components.
+    assert set(edges) == {"r1", "r2", "r3"}
+    for e in edges.values():
+        points = e["points"]
+        assert len(points) >= 2
+        for (x1, y1), (x2, y2) in zip(points, points[1:]):
+            assert x1 == x2 or y1 == y2, e["id"]
+        for end, point in ((nodes[e["from"]], points[0]), (nodes[e["to"]], points[-1])):
+            x, y = point
+            on_side = x in (end["x"], end["x"] + end["w"]) and end["y"] <= y <= end["y"] + end["h"]
+            on_top = y in (end["y"], end["y"] + end["h"]) and end["x"] <= x <= end["x"] + end["w"]
+            assert on_side or on_top, (e["id"], point)
+    assert edges["r1"]["label"] == "User \u2192 Shop\nbuys"
+    assert edges["r3"]["edge_kind"] == "implements"
+    ports = [p["id"] for p in scene["ports"]]
+    assert len(ports) == len(set(ports))
+    assert {e["from_port"] for e in edges.values()} <= set(ports)

@@ -1,10 +1,12 @@
 #include "scene/route/highway.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <tuple>
 
 #include "domain/text.hpp"
+#include "scene/geom/polyline.hpp"
 #include "scene/route/bus.hpp"
 #include "scene/text/text_metrics.hpp"
 
@@ -194,6 +196,29 @@ struct Router {
   }
 };
 
+// Puts a route end exactly on its port and keeps the first leg straight: the
+// router works on a half-unit lattice, which would leave an end up to a
+// quarter unit off a border that does not lie on it.
+void pin_end(std::vector<Point>& points, std::size_t end, std::size_t next, const Port& port) {
+  constexpr double kAligned = 0.05;
+  Point& p = points[end];
+  Point& q = points[next];
+  if (std::abs(p.second - q.second) < kAligned) q.second = port.y;
+  else if (std::abs(p.first - q.first) < kAligned) q.first = port.x;
+  p = {port.x, port.y};
+}
+
+std::vector<Point> pinned_to_ports(std::vector<Point> points, const Port& from, const Port& to) {
+  if (points.size() < 2) return points;
+  if (points.size() > 2) {
+    pin_end(points, 0, 1, from);
+    pin_end(points, points.size() - 1, points.size() - 2, to);
+  } else {
+    points = {{from.x, from.y}, {to.x, to.y}};
+  }
+  return ensure_orthogonal_poly(points);
+}
+
 SceneEdge edge_of(const Relationship& r, const SceneNode& s, const SceneNode& t, RouteResult routed) {
   Relation relation = relation_of(r.description);
   SceneEdge edge;
@@ -202,7 +227,7 @@ SceneEdge edge_of(const Relationship& r, const SceneNode& s, const SceneNode& t,
   edge.to = r.to_id;
   edge.label = edge_caption(s.name, kNameCaption) + " \u2192 " + edge_caption(t.name, kNameCaption) + "\n" +
                relation.text;
-  edge.points = std::move(routed.points);
+  edge.points = pinned_to_ports(std::move(routed.points), routed.from, routed.to);
   edge.from_port = routed.from.id;
   edge.to_port = routed.to.id;
   edge.edge_kind = relation.kind;
