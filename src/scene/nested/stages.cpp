@@ -1,9 +1,9 @@
 #include "scene/nested/stages.hpp"
 
-#include "scene/geom/polyline.hpp"
 #include "scene/labels/edge_labels.hpp"
 #include "scene/nested/flatten.hpp"
 #include "scene/nested/trunk_notes.hpp"
+#include "scene/repair/patterns.hpp"
 #include "scene/route/highway.hpp"
 
 namespace borvane::scene::nested {
@@ -44,10 +44,7 @@ void stage_notes(LayoutState& s) { place_magistral_onramp_notes(s.graph.edges, s
 // Collision repair lands with the repair stages.
 void stage_repair(LayoutState&) {}
 
-// Until the route patterns land: every slanted step becomes an elbow.
-void stage_patterns(LayoutState& s) {
-  for (SceneEdge& e : s.graph.edges) e.points = ensure_orthogonal_poly(e.points);
-}
+void stage_patterns(LayoutState& s) { patterns::apply_patterns(s.graph.edges, s.graph.nodes); }
 
 void stage_ports(LayoutState& s) { s.graph.ports = ports_from_edge_ends(s.graph.edges); }
 

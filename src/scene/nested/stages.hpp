@@ -24,8 +24,8 @@ struct Stage {
 //   of trunk edges (writes label_x/y).
 // repair: moves routes off boxes they cross and asks for clearance (writes
 //   edges, requests). Arrives with the repair stages.
-// patterns: tidies the route shapes; until the repair stages land it only
-//   turns slanted steps into elbows (writes edge points).
+// patterns: tidies the route shapes, spreads shared tracks and arrow ends,
+//   lifts runs off labels, makes every route orthogonal (writes edge points).
 // labels_again, patterns_again, notes_again: the label pass on the tidied
 //   routes.
 // ports: the port list from the route ends (writes graph.ports).

@@ -1,0 +1,70 @@
+#pragma once
+// Route patterns: recognises route shapes a reader finds ugly (a route that
+// cuts through its own end box, a spur that leaves a box and comes back, a
+// small notch in a straight run, a run that doubles back, a detour far
+// longer than the distance between the ends, a long way round between two
+// neighbours) and replaces them with simpler ones; then spreads overlapping
+// parallel runs onto separate tracks, spreads arrow ends that share a box
+// side, lifts runs off other edges' labels, and makes every route
+// orthogonal.
+#include <optional>
+#include <span>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "scene/records.hpp"
+
+namespace borvane::scene::patterns {
+
+using NodeMap = std::unordered_map<std::string_view, const SceneNode*>;
+
+// Rewrites the routes of the edges in place; true when any route changed.
+bool apply_patterns(std::span<SceneEdge> edges, std::span<const SceneNode> nodes);
+
+// Whether a segment of the route runs through the interior of S or of T (4
+// inside their borders). The interior of an end box that contains the other
+// end does not count: a route between a box and its own descendant has to
+// run inside it.
+bool path_stabs_endpoints(std::span<const Point> points, const SceneNode& s, const SceneNode& t,
+                          bool s_contains_t = false, bool t_contains_s = false);
+
+// The fallback route: down out of S, across at a level below it, into T.
+std::vector<Point> south_then_across(const SceneNode& s, const SceneNode& t);
+
+// The route without its small notches, when that is shorter by more than 1
+// and stabs neither end box; otherwise nothing.
+std::optional<std::vector<Point>> fix_channel_notch(std::span<const Point> points, const SceneNode& s,
+                                                    const SceneNode& t, bool s_contains_t = false,
+                                                    bool t_contains_s = false);
+
+// ---- the steps that look at several edges at once ----
+
+// Horizontal runs of different edges that overlap on (nearly) the same line
+// are moved onto tracks 14 apart. A run that ends a route moves only along
+// an east or west side of its box (clamped to the side), never off a north
+// or south side.
+void assign_corridor_tracks(std::span<SceneEdge> edges, const NodeMap& nodes);
+
+// The ends of edges that meet the same side of the same box are spread
+// evenly along that side; true when a route changed.
+bool spread_arrow_fans(std::span<SceneEdge> edges, const NodeMap& nodes);
+
+// The box of an edge's label grown by 8, or none for a blank label.
+std::optional<Aabb> label_chip(const SceneEdge& edge);
+
+// Moves a horizontal run that crosses another edge's label chip 16 up or
+// down, when that clears the chip and costs at most 17 in length.
+void lift_runs_off_labels(std::span<SceneEdge> edges, const NodeMap& nodes);
+
+// Which side of a box a route end lies on ('W', 'E', 'N', 'S', within 3), or
+// 0 for none.
+char side_of(const SceneNode& box, Point p);
+
+// The points without near-duplicates (closer than 0.5 on both axes to the
+// point kept before).
+std::vector<Point> without_near_duplicates(std::span<const Point> points);
+
+double route_length(std::span<const Point> points);
+
+}  // namespace borvane::scene::patterns

@@ -1,0 +1,146 @@
+// Route patterns: the fallback route, notches, the per-edge rules, corridor
+// tracks, arrow fans and label chips.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "scene/repair/patterns.hpp"
+
+namespace borvane::scene::patterns {
+namespace {
+
+using Route = std::vector<Point>;
+
+SceneNode box(std::string id, double x, double y, double w, double h, std::optional<std::string> parent = {},
+              bool group = false) {
+  SceneNode n;
+  n.id = std::move(id);
+  n.kind = ElementKind::Component;
+  n.x = x;
+  n.y = y;
+  n.w = w;
+  n.h = h;
+  n.parent_id = std::move(parent);
+  n.group = group;
+  return n;
+}
+
+SceneEdge edge(std::string from, std::string to, Route points) {
+  SceneEdge e;
+  e.id = from + "-" + to;
+  e.from = std::move(from);
+  e.to = std::move(to);
+  e.points = std::move(points);
+  return e;
+}
+
+NodeMap map_of(const std::vector<SceneNode>& nodes) {
+  NodeMap map;
+  for (const SceneNode& n : nodes) map[n.id] = &n;
+  return map;
+}
+
+TEST(Patterns, SouthThenAcrossLevels) {
+  SceneNode s = box("s", 0, 0, 100, 50);
+  EXPECT_EQ(south_then_across(s, box("t", 300, 300, 100, 50)), (Route{{50, 50}, {50, 223}, {300, 223}, {300, 325}}));
+  EXPECT_EQ(south_then_across(s, box("t", 20, 200, 100, 50)), (Route{{50, 50}, {50, 152}, {70, 152}, {70, 200}}));
+  EXPECT_EQ(south_then_across(s, box("t", 300, 150, 100, 50))[1].second, 146);  // T not far enough below
+}
+
+TEST(Patterns, ChannelNotches) {
+  SceneNode s = box("s", -100, -100, 50, 50), t = box("t", 500, 500, 50, 50);
+  EXPECT_EQ(fix_channel_notch(Route{{0, 0}, {0, 20}, {30, 20}, {30, 40}, {10, 40}}, s, t),
+            (Route{{0, 0}, {0, 40}, {10, 40}}));
+  EXPECT_FALSE(fix_channel_notch(Route{{0, 0}, {0, 20}, {30, 20}, {30, 40}}, s, t));
+  EXPECT_FALSE(fix_channel_notch(Route{{0, 0}, {0, 20}, {30, 20}, {30, 40}, {60, 40}}, s, t));  // reach 60
+}
+
+TEST(Patterns, StabsIgnoreTheInteriorOfAnAncestorEnd) {
+  SceneNode outer = box("c", 0, 0, 400, 300, std::nullopt, true);
+  SceneNode inner = box("k", 100, 100, 100, 60, "c");
+  Route inside{{0, 150}, {100, 150}};
+  EXPECT_TRUE(path_stabs_endpoints(inside, outer, inner));
+  EXPECT_FALSE(path_stabs_endpoints(inside, outer, inner, true, false));
+}
+
+TEST(Patterns, NeighboursJoinThroughTheGapUnlessABoxStandsBetween) {
+  // a and c are 200 apart with b between them: the straight channel would
+  // run through b, so the route around it stays.
+  std::vector<SceneNode> nodes{box("a", 0, 0, 100, 60), box("b", 140, 0, 20, 60), box("c", 300, 0, 100, 60)};
+  Route around{{50, 60}, {50, 100}, {350, 100}, {350, 60}};
+  std::vector<SceneEdge> edges{edge("a", "c", around)};
+  apply_patterns(edges, nodes);
+  EXPECT_EQ(edges[0].points.front().second, 60);
+  EXPECT_GT(edges[0].points.size(), 2u);
+  // Without the box between, the five-point route gives way to the channel.
+  std::vector<SceneNode> two{nodes[0], nodes[2]};
+  std::vector<SceneEdge> long_way{edge("a", "c", {{100, 20}, {120, 20}, {120, 90}, {280, 90}, {280, 30}, {300, 30}})};
+  apply_patterns(long_way, two);
+  EXPECT_EQ(long_way[0].points, (Route{{100, 30}, {300, 30}}));
+}
+
+TEST(Patterns, CorridorTracksSpreadOnlyOverlappingRuns) {
+  NodeMap none;
+  std::vector<SceneEdge> edges{edge("a", "b", {{0, 0}, {0, 100}, {200, 100}, {200, 200}}),
+                               edge("c", "d", {{50, 0}, {50, 104}, {300, 104}, {300, 200}}),
+                               edge("e", "f", {{400, 0}, {400, 102}, {500, 102}, {500, 200}})};
+  assign_corridor_tracks(edges, none);
+  EXPECT_EQ(edges[0].points[1].second, 93);
+  EXPECT_EQ(edges[1].points[1].second, 107);
+  EXPECT_EQ(edges[2].points[1].second, 102);  // overlaps no other run: stays
+  std::vector<SceneEdge> apart{edge("a", "b", {{0, 0}, {0, 100}, {200, 100}, {200, 0}}),
+                               edge("c", "d", {{0, 50}, {0, 110}, {200, 110}, {200, 50}})};
+  assign_corridor_tracks(apart, none);
+  EXPECT_EQ(apart[0].points[1].second, 100);
+  EXPECT_EQ(apart[1].points[1].second, 110);
+}
+
+TEST(Patterns, TracksKeepRouteEndsOnTheirSides) {
+  // Both runs start their routes: one on an east side (may slide along it),
+  // one on a south side (must not leave it).
+  std::vector<SceneNode> nodes{box("a", -100, 80, 100, 40), box("b", 0, 50, 100, 52)};
+  std::vector<SceneEdge> edges{edge("a", "x", {{0, 100}, {300, 100}, {300, 300}}),
+                               edge("b", "y", {{50, 102}, {250, 102}, {250, 300}})};
+  assign_corridor_tracks(edges, map_of(nodes));
+  EXPECT_EQ(edges[0].points[0].second, 93);
+  EXPECT_EQ(edges[1].points[0].second, 102);
+}
+
+TEST(Patterns, ArrowFansSpreadAlongTheSideInASortedOrder) {
+  std::vector<SceneNode> nodes{box("t", 100, 0, 80, 100)};
+  std::vector<SceneEdge> edges{edge("a", "t", {{0, 60}, {100, 60}}), edge("b", "t", {{0, 10}, {50, 10}, {50, 20}, {100, 20}}),
+                               edge("c", "t", {{0, 90}, {100, 90}})};
+  spread_arrow_fans(edges, map_of(nodes));
+  EXPECT_EQ(edges[1].points.back(), (Point{100, 33}));
+  EXPECT_EQ(edges[0].points.back(), (Point{100, 50}));
+  EXPECT_EQ(edges[2].points.back(), (Point{100, 67}));
+  // A two-point route keeps its other end and gains a jog.
+  EXPECT_EQ(edges[0].points.front(), (Point{0, 60}));
+  EXPECT_EQ(edges[0].points, (Route{{0, 60}, {50, 60}, {50, 50}, {100, 50}}));
+  std::vector<SceneNode> small{box("t", 100, 0, 80, 30)};
+  std::vector<SceneEdge> short_side{edge("a", "t", {{0, 5}, {100, 5}}), edge("b", "t", {{0, 25}, {100, 25}})};
+  spread_arrow_fans(short_side, map_of(small));
+  EXPECT_EQ(short_side[0].points.back(), (Point{100, 5}));
+}
+
+TEST(Patterns, RunsMoveOffOtherLabels) {
+  NodeMap none;
+  SceneEdge labelled = edge("p", "q", {});
+  labelled.label = "x";
+  // A chip spanning y 90 to 118: the label box starts 8.5 above the
+  // baseline and is 12 high, grown by 8.
+  labelled.label_x = 90;
+  labelled.label_y = 106.5;
+  std::vector<SceneEdge> edges{edge("a", "b", {{0, 100}, {200, 100}}), labelled};
+  auto chip = label_chip(edges[1]);
+  ASSERT_TRUE(chip);
+  lift_runs_off_labels(edges, none);
+  EXPECT_EQ(edges[0].points, (Route{{0, 84}, {200, 84}}));
+  // A U-shaped route may move its bottom up (shorter) but not down (longer by 32).
+  std::vector<SceneEdge> u{edge("a", "b", {{0, 0}, {0, 100}, {200, 100}, {200, 0}}), labelled};
+  lift_runs_off_labels(u, none);
+  EXPECT_EQ(u[0].points[1].second, 84);
+}
+
+}  // namespace
+}  // namespace borvane::scene::patterns
