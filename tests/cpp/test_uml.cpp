@@ -265,6 +265,13 @@ TEST(CodeUml, RelationshipLeavingTheComponentHasNoEdge) {
   EXPECT_EQ(node(g, "b").y, 88);
 }
 
+TEST(CodeUml, SelfRelationshipHasNoEdge) {
+  const std::vector<Element> elements{component(), code("a"), code("b")};
+  SceneGraph g = build_code_uml(elements, {relationship("self", "a", "a", "calls itself")}, "comp");
+  EXPECT_TRUE(g.edges.empty());
+  EXPECT_TRUE(g.ports.empty());
+}
+
 TEST(CodeUml, LongDescriptionIsCutAndWidensTheGap) {
   const std::vector<Element> elements{component(), code("a"), code("b")};
   const std::string forty(40, 'x');

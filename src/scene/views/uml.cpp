@@ -129,6 +129,8 @@ std::vector<CodeEdge> code_edges(std::span<const Relationship> relationships,
     auto from = class_index.find(r.from_id);
     auto to = class_index.find(r.to_id);
     if (from == class_index.end() || to == class_index.end()) continue;
+    // A class related to itself has no route between two boxes to draw.
+    if (from->second == to->second) continue;
     EdgeKind kind = edge_kind_of(r.description);
     edges.push_back({&r, from->second, to->second, kind, edge_label(r, kind)});
   }
