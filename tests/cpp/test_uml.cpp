@@ -267,7 +267,8 @@ TEST(CodeUml, RelationshipLeavingTheComponentHasNoEdge) {
 
 TEST(CodeUml, SelfRelationshipHasNoEdge) {
   const std::vector<Element> elements{component(), code("a"), code("b")};
-  SceneGraph g = build_code_uml(elements, {relationship("self", "a", "a", "calls itself")}, "comp");
+  const std::vector<Relationship> rels{relationship("self", "a", "a", "calls itself")};
+  SceneGraph g = build_code_uml(elements, rels, "comp");
   EXPECT_TRUE(g.edges.empty());
   EXPECT_TRUE(g.ports.empty());
 }
