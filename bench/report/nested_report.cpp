@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
   std::string dump_dir = argc == 3 && std::string(argv[1]) == "--dump" ? argv[2] : "";
   const std::size_t sizes[] = {50, 200, 500, 1000, 2000};
   std::printf("all-layers scene (build_matryoshka + scene JSON), generated models, one core\n");
-  std::printf("%9s %9s %9s %12s  %s\n", "elements", "relations", "nodes", "seconds", "share per stage");
+  std::printf("%9s %9s %9s %6s %12s  %s\n", "elements", "relations", "nodes", "loops", "seconds", "share per stage");
   for (std::size_t size : sizes) {
     borvane::bench::GeneratedModel m = borvane::bench::generate_nested_model(size);
     StageTimes times;
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     char rest[64];
     std::snprintf(rest, sizeof rest, "other %.0f%%", best > 0 ? 100 * (best - staged) / best : 0);
     shares += rest;
-    std::printf("%9zu %9zu %9zu %12.4f  %s\n", size, m.relationships.size(), nodes, best, shares.c_str());
+    std::printf("%9zu %9zu %9zu %6zu %12.4f  %s\n", size, m.relationships.size(), nodes, times.iterations, best, shares.c_str());
   }
   return 0;
 }

@@ -23,6 +23,7 @@ namespace borvane::scene::nested {
 // Time spent per stage name, summed over the calls that asked for it.
 struct StageTimes {
   std::vector<std::pair<std::string_view, std::chrono::nanoseconds>> totals;
+  std::size_t iterations = 0;  // of the layout loop, summed over the calls
   void add(std::string_view stage, std::chrono::nanoseconds spent);
 };
 

@@ -1,5 +1,7 @@
 #include "scene/nested/matryoshka.hpp"
 
+#include <algorithm>
+
 #include "scene/nested/build_cell.hpp"
 #include "scene/nested/flatten.hpp"
 #include "scene/nested/ordering.hpp"
@@ -35,6 +37,7 @@ void run_layout_loop(LayoutState& state) {
     for (const Stage& stage : iteration_stages()) run_stage(stage, state);
     if (!state.boosts_changed) break;
   }
+  if (state.times) state.times->iterations += std::min(state.iteration + 1, kMaxIterations);
 }
 
 }  // namespace
