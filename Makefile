@@ -44,7 +44,8 @@ check-sanitizers: deps
 # Each libFuzzer target for FUZZ_SECONDS (default 60) from the seed corpus
 # in tests/fuzz/corpus (built with clang into build-fuzz).
 FUZZ_SECONDS ?= 60
-fuzz: deps
+fuzz:
+	@scripts/install-deps.sh fuzz
 	JOBS=$(JOBS) PYTHON_BIN=$(PYTHON_BIN) FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz.sh
 
 clean:
