@@ -4,7 +4,7 @@ BUILD_DIR ?= build
 JOBS ?= 2
 PYTHON_BIN = $(shell scripts/pick-python.sh)
 
-.PHONY: all deps build test test-cpp test-py demo bench clean
+.PHONY: all deps build test test-cpp test-py demo bench clean check-sanitizers fuzz
 
 all: build
 
@@ -38,5 +38,17 @@ bench: deps
 	$(PYTHON_BIN) bench/scene_quality.py $(BUILD_DIR)-bench/nested-50.json $(BUILD_DIR)-bench/nested-200.json $(BUILD_DIR)-bench/nested-1000.json $(BUILD_DIR)-bench/nested-2000.json
 	@if [ -f bench/bench.py ]; then $(MAKE) --no-print-directory build && PYTHONPATH=python $(PYTHON_BIN) bench/bench.py; fi
 
+# Every suite under ASan+UBSan, the threaded ones under TSan (builds into
+# build-asan and build-tsan; SAN="asan" or SAN="tsan" runs one of them).
+check-sanitizers: deps
+	JOBS=$(JOBS) PYTHON_BIN=$(PYTHON_BIN) scripts/check-sanitizers.sh
+
+# Each libFuzzer target for FUZZ_SECONDS (default 60) from the seed corpus
+# in tests/fuzz/corpus (built with clang into build-fuzz).
+FUZZ_SECONDS ?= 60
+fuzz:
+	@scripts/install-deps.sh fuzz
+	JOBS=$(JOBS) PYTHON_BIN=$(PYTHON_BIN) FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz.sh
+
 clean:
-	rm -rf $(BUILD_DIR) $(BUILD_DIR)-bench python/borvane_c4/_native*.so
+	rm -rf $(BUILD_DIR) $(BUILD_DIR)-bench build-asan build-tsan build-fuzz python/borvane_c4/_native*.so

@@ -2,7 +2,11 @@
 
 Prints a table: binding a large docs tree, decision writes with and without a
 commit, and one model.toml rewrite, next to a plain unsynced write of the same
-bytes (what flushing to stable storage costs).
+bytes (what flushing to stable storage costs); then pages rendered by one
+thread against the same pages rendered by 8 threads at once (the native calls
+compute with the interpreter lock released, so threads use every core).
+
+`bench.py --pages` runs only the page-rendering rows.
 """
 
 import json
@@ -10,12 +14,14 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 from pathlib import Path
 
 from borvane_c4 import _native
 
 ELEMENTS, DECISIONS, FLOWS, REPEAT = 2000, 300, 100, 50
+PAGE_THREADS, PAGES_PER_THREAD = 8, 4
 
 
 def timed(fn):
@@ -52,8 +58,34 @@ def build_workspace(docs: Path):
                                         "steps": steps}), False)
 
 
+def render_pages(rounds):
+    """What a web server's handler does: a view page, the decision index and a flow page."""
+    for i in range(rounds):
+        _native.render_view_html("container", f"sys{i % 10}", "", "layer", "mermaid")
+        _native.render_adrs_html("https://docs.example")
+        _native.render_flow_html(f"flow{i % FLOWS}", "https://docs.example")
+
+
+def in_threads(count, rounds):
+    threads = [threading.Thread(target=render_pages, args=(rounds,)) for _ in range(count)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+
+
+def page_rows(tries=3):
+    """Best of `tries` for each, as other processes on the machine add noise."""
+    rounds = PAGE_THREADS * PAGES_PER_THREAD
+    alone = min(timed(lambda: render_pages(rounds)) for _ in range(tries)) * 1000
+    together = min(timed(lambda: in_threads(PAGE_THREADS, PAGES_PER_THREAD)) for _ in range(tries)) * 1000
+    return [(f"{rounds} rounds of 3 pages, one thread", alone),
+            (f"same pages, {PAGE_THREADS} threads at once ({alone / together:.2f}x)", together)]
+
+
 def main() -> int:
     rows = []
+    pages_only = "--pages" in sys.argv[1:]
     with tempfile.TemporaryDirectory(prefix="borvane-c4-bench-") as tmp:
         repo = Path(tmp) / "repo"
         repo.mkdir()
@@ -61,6 +93,8 @@ def main() -> int:
         _native.init(str(Path(tmp) / "data"))
         docs = repo / "docs"
         build_workspace(docs)
+        if pages_only:
+            return print_rows(page_rows())
         rows.append(("bind docs (2,000 elements, 300 decisions, 100 flows)",
                      timed(lambda: _native.bind_docs(str(docs))) * 1000))
         rows.append(("decision write, no commit (median of 50)",
@@ -74,6 +108,11 @@ def main() -> int:
         plain = Path(tmp) / "plain.toml"
         rows.append(("  same bytes written plainly, no fsync (median of 50)",
                      median_ms(lambda: plain.write_bytes(content))))
+        rows.extend(page_rows())
+    return print_rows(rows)
+
+
+def print_rows(rows):
     width = max(len(name) for name, _ in rows)
     print(f"{'benchmark'.ljust(width)}  {'ms':>10}")
     for name, ms in rows:

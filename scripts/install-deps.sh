@@ -4,6 +4,8 @@ set -euo pipefail
 packages=(cmake g++ make pkg-config python3 python3-dev python3-pytest nlohmann-json3-dev
           libtomlplusplus-dev libgit2-dev uuid-dev googletest libgtest-dev libbenchmark-dev git
           chromium)
+# `install-deps.sh fuzz` adds clang and its libFuzzer runtime (make fuzz).
+if [ "${1:-}" = "fuzz" ]; then packages+=(clang libclang-rt-14-dev); fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,4 +1,5 @@
-"""Command line: ``python -m borvane_c4 serve`` serves the pages of a docs directory.
+"""Command line: ``python -m borvane_c4 serve`` serves the pages of a docs directory;
+``python -m borvane_c4 validate DOCS_DIR [--format text|json]`` checks one (see validate.py).
 
     python -m borvane_c4 serve [--docs DIR] [--host 127.0.0.1] [--port 8000]
                                [--public-base URL] [--mermaid-dir DIR] [--data-dir DIR] [--quiet]
@@ -17,6 +18,7 @@ from collections.abc import Sequence
 from pathlib import Path
 
 from borvane_c4 import _native
+from borvane_c4 import validate
 from borvane_c4.web import WebApp, check_public_base, find_mermaid_dist, serve
 
 
@@ -31,6 +33,7 @@ def parse_args(argv: Sequence[str] | None) -> argparse.Namespace:
     cmd.add_argument("--mermaid-dir", help="Mermaid's dist folder (or node_modules/mermaid) to serve for offline use")
     cmd.add_argument("--data-dir", help="the module's data directory (default: a temporary one)")
     cmd.add_argument("--quiet", action="store_true", help="do not log requests")
+    validate.add_parser(commands)
     return parser.parse_args(argv)
 
 
@@ -72,6 +75,8 @@ def main(argv: Sequence[str] | None = None) -> int:
     args = parse_args(argv)
     if args.command == "serve":
         return run_serve(args)
+    if args.command == "validate":
+        return validate.run_validate(args)
     return 2
 
 

@@ -5,6 +5,7 @@
 #include "app/calls.hpp"
 #include "app/docs_binding.hpp"
 #include "app/errors.hpp"
+#include "app/gil.hpp"
 #include "app/jobs.hpp"
 #include "domain/env.hpp"
 #include "git/gix_git_adapter.hpp"
@@ -49,8 +50,11 @@ PyObject* init(const std::string& data_dir) {
   // BORVANE_C4_DOCS binds at once, on this thread rather than through the
   // queue. A failure fails init, but the new state stays installed.
   if (auto docs = domain::env_text("BORVANE_C4_DOCS")) {
-    std::lock_guard lock(write_work_mutex());
-    if (auto bound = bind_docs_inner(*fresh, *docs); !bound) return map_err(bound.error());
+    auto bound = without_gil([&] {
+      std::lock_guard lock(write_work_mutex());
+      return bind_docs_inner(*fresh, *docs);
+    });
+    if (!bound) return map_err(bound.error());
   }
   Py_RETURN_NONE;
 }

@@ -4,6 +4,7 @@
 
 #include "app/calls.hpp"
 #include "app/errors.hpp"
+#include "app/gil.hpp"
 #include "app/jobs.hpp"
 #include "domain/record_codec.hpp"
 #include "domain/utf8.hpp"
@@ -92,19 +93,23 @@ PyObject* set_adr_status(const std::string& id, const std::string& status, const
 }
 
 PyObject* get_adr(const StatePtr& state, const std::string& id) {
-  auto decision = state->adrs->get_decision(kWorkspaceId, id);
-  if (!decision) return map_err(decision.error());
-  return py_str(domain::to_json_direct(*decision));
+  return text_or_error(without_gil([&]() -> domain::Result<std::string> {
+    auto decision = state->adrs->get_decision(kWorkspaceId, id);
+    if (!decision) return std::move(decision).error();
+    return domain::to_json_direct(*decision);
+  }));
 }
 
 PyObject* list_adrs(const StatePtr& state, const std::string& base_url) {
   auto base = render::normalize_public_base(base_url);
   if (!base) return raise_value_error(base.error().text);
-  auto decisions = state->adrs->list_decisions(kWorkspaceId);
-  if (!decisions) return map_err(decisions.error());
-  json out = json::array();
-  for (const Decision& d : *decisions) out.push_back(list_entry(d, *base));
-  return py_str(domain::dump_compact(out));
+  return text_or_error(without_gil([&]() -> domain::Result<std::string> {
+    auto decisions = state->adrs->list_decisions(kWorkspaceId);
+    if (!decisions) return std::move(decisions).error();
+    json out = json::array();
+    for (const Decision& d : *decisions) out.push_back(list_entry(d, *base));
+    return domain::dump_compact(out);
+  }));
 }
 
 }  // namespace borvane::app::calls

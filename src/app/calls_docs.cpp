@@ -6,7 +6,7 @@
 namespace borvane::app::calls {
 
 PyObject* bind_docs(const StatePtr& state, const std::string& docs_dir) {
-  return run_job(state, [state, docs_dir] { return bind_docs_inner(*state, docs_dir); });
+  return run_binding_job(state, [state, docs_dir] { return bind_docs_inner(*state, docs_dir); });
 }
 
 }  // namespace borvane::app::calls

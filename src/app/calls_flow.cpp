@@ -2,6 +2,7 @@
 
 #include "app/calls.hpp"
 #include "app/errors.hpp"
+#include "app/gil.hpp"
 #include "app/jobs.hpp"
 #include "domain/record_codec.hpp"
 #include "render/public_base.hpp"
@@ -50,19 +51,23 @@ PyObject* upsert_flow(const StatePtr& state, const std::string& flow_json, bool 
 }
 
 PyObject* get_flow(const StatePtr& state, const std::string& id) {
-  auto flow = state->flows->get_flow(kWorkspaceId, id);
-  if (!flow) return map_err(flow.error());
-  return py_str(domain::to_json_direct(*flow));
+  return text_or_error(without_gil([&]() -> domain::Result<std::string> {
+    auto flow = state->flows->get_flow(kWorkspaceId, id);
+    if (!flow) return std::move(flow).error();
+    return domain::to_json_direct(*flow);
+  }));
 }
 
 PyObject* list_flows(const StatePtr& state, const std::string& base_url) {
   auto base = render::normalize_public_base(base_url);
   if (!base) return raise_value_error(base.error().text);
-  auto flows = state->flows->list_flows(kWorkspaceId);
-  if (!flows) return map_err(flows.error());
-  json out = json::array();
-  for (const Flow& f : *flows) out.push_back(list_entry(f, *base));
-  return py_str(domain::dump_compact(out));
+  return text_or_error(without_gil([&]() -> domain::Result<std::string> {
+    auto flows = state->flows->list_flows(kWorkspaceId);
+    if (!flows) return std::move(flows).error();
+    json out = json::array();
+    for (const Flow& f : *flows) out.push_back(list_entry(f, *base));
+    return domain::dump_compact(out);
+  }));
 }
 
 PyObject* delete_flow(const StatePtr& state, const std::string& id, bool commit) {

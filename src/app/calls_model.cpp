@@ -3,6 +3,7 @@
 #include "app/calls.hpp"
 #include "app/docs_binding.hpp"
 #include "app/errors.hpp"
+#include "app/gil.hpp"
 #include "app/jobs.hpp"
 #include "domain/record_codec.hpp"
 #include "policy/baseline_policy.hpp"
@@ -64,6 +65,7 @@ PyObject* upsert_element(const StatePtr& state, const std::string& id, const std
   if (!problems.empty()) return raise_value_error(joined_messages(problems, false));
 
   return run_job(state, [state, element = std::move(element)]() mutable -> queue::JobResult {
+    if (auto unchanged = check_model_unchanged(*state); !unchanged) return std::move(unchanged).error();
     auto stored = state->model->upsert_element(std::move(element));
     if (!stored) return std::move(stored).error();
     if (auto persisted = persist_model_toml(*state); !persisted) return std::move(persisted).error();
@@ -84,6 +86,7 @@ PyObject* upsert_relationship(const StatePtr& state, const std::string& id, cons
 
   Relationship rel{id, kWorkspaceId, from_id, to_id, description, std::nullopt};
   return run_job(state, [state, rel = std::move(rel)]() mutable -> queue::JobResult {
+    if (auto unchanged = check_model_unchanged(*state); !unchanged) return std::move(unchanged).error();
     auto stored = state->model->upsert_relationship(std::move(rel));
     if (!stored) return std::move(stored).error();
     if (auto persisted = persist_model_toml(*state); !persisted) return std::move(persisted).error();
@@ -93,6 +96,7 @@ PyObject* upsert_relationship(const StatePtr& state, const std::string& id, cons
 
 PyObject* delete_relationship(const StatePtr& state, const std::string& id) {
   return run_job(state, [state, id]() -> queue::JobResult {
+    if (auto unchanged = check_model_unchanged(*state); !unchanged) return std::move(unchanged).error();
     if (auto deleted = state->model->delete_relationship(kWorkspaceId, id); !deleted) return deleted.error();
     if (auto persisted = persist_model_toml(*state); !persisted) return std::move(persisted).error();
     return domain::dump_compact(nlohmann::json{{"deleted", id}});
@@ -121,27 +125,32 @@ nlohmann::json json_array(const std::vector<T>& records) {
 }  // namespace
 
 PyObject* get_model(const StatePtr& state) {
-  auto snapshot = take_snapshot(*state);
-  if (!snapshot) return map_err(snapshot.error());
-  nlohmann::json out;
-  out["elements"] = json_array(snapshot->elements);
-  out["relationships"] = json_array(snapshot->relationships);
-  out["decisions"] = json_array(snapshot->decisions);
-  return py_str(domain::dump_compact(out));
+  return text_or_error(without_gil([&]() -> domain::Result<std::string> {
+    auto snapshot = take_snapshot(*state);
+    if (!snapshot) return std::move(snapshot).error();
+    nlohmann::json out;
+    out["elements"] = json_array(snapshot->elements);
+    out["relationships"] = json_array(snapshot->relationships);
+    out["decisions"] = json_array(snapshot->decisions);
+    return domain::dump_compact(out);
+  }));
 }
 
 PyObject* validate_workspace(const StatePtr& state) {
-  auto snapshot = take_snapshot(*state);
-  if (!snapshot) return map_err(snapshot.error());
-  std::vector<Problem> problems = validate::validate_model(*snapshot);
-  std::vector<Problem> scanned = policy::scan_model(snapshot->elements, snapshot->relationships, snapshot->decisions);
-  problems.insert(problems.end(), std::make_move_iterator(scanned.begin()), std::make_move_iterator(scanned.end()));
-  bool ok = std::none_of(problems.begin(), problems.end(),
-                         [](const Problem& p) { return p.severity == domain::Severity::Error; });
-  nlohmann::json out;
-  out["ok"] = ok;
-  out["problems"] = json_array(problems);
-  return py_str(domain::dump_compact(out));
+  return text_or_error(without_gil([&]() -> domain::Result<std::string> {
+    auto snapshot = take_snapshot(*state);
+    if (!snapshot) return std::move(snapshot).error();
+    std::vector<Problem> problems = validate::validate_model(*snapshot);
+    std::vector<Problem> scanned =
+        policy::scan_model(snapshot->elements, snapshot->relationships, snapshot->decisions);
+    problems.insert(problems.end(), std::make_move_iterator(scanned.begin()), std::make_move_iterator(scanned.end()));
+    bool ok = std::none_of(problems.begin(), problems.end(),
+                           [](const Problem& p) { return p.severity == domain::Severity::Error; });
+    nlohmann::json out;
+    out["ok"] = ok;
+    out["problems"] = json_array(problems);
+    return domain::dump_compact(out);
+  }));
 }
 
 }  // namespace borvane::app::calls

@@ -9,6 +9,7 @@
 #include "flow/flow_service.hpp"
 #include "model/memory_model_store.hpp"
 #include "queue/write_queue.hpp"
+#include "tomlio/model_stamp.hpp"
 
 namespace borvane::app {
 
@@ -24,14 +25,26 @@ struct AppState {
   // Set by the docs binding, read when model.toml is rewritten.
   mutable std::mutex bound_docs_mutex;
   std::optional<std::filesystem::path> bound_docs_dir;
+  // What the bound model.toml held when this process last read or wrote it
+  // (same mutex): a write refuses to replace a file someone else changed.
+  tomlio::ModelStamp model_stamp;
 
   std::optional<std::filesystem::path> docs_dir() const {
     std::lock_guard lock(bound_docs_mutex);
     return bound_docs_dir;
   }
-  void set_docs_dir(std::optional<std::filesystem::path> dir) {
+  void set_docs_dir(std::optional<std::filesystem::path> dir, tomlio::ModelStamp stamp) {
     std::lock_guard lock(bound_docs_mutex);
     bound_docs_dir = std::move(dir);
+    model_stamp = stamp;
+  }
+  tomlio::ModelStamp last_model_stamp() const {
+    std::lock_guard lock(bound_docs_mutex);
+    return model_stamp;
+  }
+  void set_model_stamp(tomlio::ModelStamp stamp) {
+    std::lock_guard lock(bound_docs_mutex);
+    model_stamp = stamp;
   }
 };
 

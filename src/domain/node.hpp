@@ -17,6 +17,7 @@ struct SourcePos {
 };
 
 struct Node;
+struct NodeEntry;
 
 struct NodeMember {
   std::string key;
@@ -33,9 +34,18 @@ struct Node {
   std::string text;               // Type::String, or the written form of a Type::DateTime
   std::vector<Node> items;        // Type::Array
   // Type::Object, in document order (duplicates are kept: the decoder reports them).
-  std::vector<std::pair<NodeMember, Node>> members;
+  std::vector<NodeEntry> members;
   std::optional<SourcePos> start;  // before the value's first byte
   std::optional<SourcePos> end;    // after the value's last byte (after "}" for objects)
+};
+
+// One member of an object: its key and its value. A struct of its own rather
+// than std::pair, which may not name the still incomplete Node inside Node
+// (clang's standard library checks refuse it).
+struct NodeEntry {
+  NodeEntry(NodeMember key, Node value) : first(std::move(key)), second(std::move(value)) {}
+  NodeMember first;
+  Node second;
 };
 
 // A reader error: the message in one of the forms "missing field `x`",

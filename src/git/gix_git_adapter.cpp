@@ -382,9 +382,9 @@ Result<std::string> GixGitAdapter::commit(const fs::path& worktree_path, const s
   const std::optional<git_oid> parent = head_commit(repo->get());
   auto tree = build_tree(repo->get(), parent, entries);
   if (!tree) return tree.error();
-  auto id = commit_to_head(repo->get(), *tree, parent, message);
-  if (id) record_in_index(repo->get(), committed_files(entries));
-  return id;
+  const std::vector<CommittedFile> files = committed_files(entries);
+  return commit_to_head(repo->get(), *tree, parent, message,
+                        [&files](git_repository* r) { return record_in_index(r, files); });
 }
 
 Result<std::string> GixGitAdapter::commit_removal(const fs::path& worktree_path, const std::string& message,
@@ -402,9 +402,9 @@ Result<std::string> GixGitAdapter::commit_removal(const fs::path& worktree_path,
   auto tree = tree_without(repo->get(), *head_tree, *listed);
   if (!tree) return tree.error();
   if (tree->removed.empty()) return DomainError::other("cannot record removal: no listed path is tracked in HEAD");
-  auto id = commit_to_head(repo->get(), tree->tree, parent, message);
-  if (id) drop_from_index(repo->get(), tree->removed);
-  return id;
+  const std::vector<std::string>& removed = tree->removed;
+  return commit_to_head(repo->get(), tree->tree, parent, message,
+                        [&removed](git_repository* r) { return drop_from_index(r, removed); });
 }
 
 }  // namespace borvane::git

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -57,12 +58,14 @@ Outcome<Unit> sync_directory(const fs::path& dir) {
 }  // namespace
 
 fs::path temporary_path_for(const fs::path& path) {
+  // Unique per process and per write: two processes writing the same file
+  // must never share, truncate or rename each other's temporary file.
+  static std::atomic<unsigned long> counter{0};
+  const std::string unique = "." + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp";
   const std::string ext = path.extension().string();
   fs::path tmp = path;
-  if (ext.size() > 1 && is_valid_utf8(ext))
-    tmp += ".tmp";
-  else
-    tmp.replace_extension(".toml.tmp");
+  if (ext.size() <= 1 || !is_valid_utf8(ext)) tmp.replace_extension(".toml");
+  tmp += unique;
   return tmp;
 }
 
@@ -75,7 +78,11 @@ Outcome<Unit> atomic_write(const fs::path& path, std::string_view bytes) {
   }
   const fs::path tmp = temporary_path_for(path);
   if (auto written = write_temporary(tmp, bytes); !written) return written;
-  if (::rename(tmp.c_str(), path.c_str()) != 0) return os_error_text(errno);
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(tmp.c_str());
+    return os_error_text(err);
+  }
   return sync_directory(parent.empty() ? fs::path(".") : parent);
 }
 

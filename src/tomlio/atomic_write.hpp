@@ -8,14 +8,15 @@
 
 namespace borvane::tomlio {
 
-// The temporary name: ".tmp" appended after the extension (model.toml ->
-// model.toml.tmp); a path without a UTF-8 extension takes "toml" first
-// (notes -> notes.toml.tmp).
+// A fresh temporary name for each call: the process id, a counter and
+// ".tmp" appended after the extension (model.toml -> model.toml.4242-7.tmp);
+// a path without a UTF-8 extension takes "toml" first (notes ->
+// notes.toml.4242-8.tmp).
 std::filesystem::path temporary_path_for(const std::filesystem::path& path);
 
 // Creates missing parent directories, then replaces `path` with `bytes`.
-// An entry already at the temporary name (even a planted link) is removed
-// first and never written through. Errors are the system's texts.
+// The temporary file is created exclusively: an entry already at its name
+// (even a planted link) is removed first and never written through. Errors are the system's texts.
 Outcome<Unit> atomic_write(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace borvane::tomlio

@@ -60,8 +60,12 @@ Outcome<Unit> validate_docs_dir(const fs::path& docs) {
 }
 
 Outcome<Unit> ensure_docs_layout(const fs::path& docs) {
-  if (auto made = create_dir_all(docs / "adr"); !made) return made;
-  return create_dir_all(docs / "flows");
+  // The error names the sub-directory that could not be made ("adr: Not a
+  // directory"), relative to the docs directory.
+  for (const char* sub : {"adr", "flows"}) {
+    if (auto made = create_dir_all(docs / sub); !made) return std::string(sub) + ": " + made.error();
+  }
+  return done();
 }
 
 fs::path repo_root_from_docs(const fs::path& docs) {

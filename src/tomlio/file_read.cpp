@@ -44,6 +44,12 @@ std::string too_large(const std::filesystem::path& path, std::size_t max_bytes) 
   return path.string() + ": file larger than " + std::to_string(max_bytes / (1024 * 1024)) + " MiB";
 }
 
+std::string in_file(const std::filesystem::path& shown, const std::filesystem::path& full, const std::string& text) {
+  const std::string prefix = full.string() + ": ";
+  if (text.starts_with(prefix)) return shown.string() + ": " + text.substr(prefix.size());
+  return shown.string() + ": " + text;
+}
+
 Outcome<FileBytes> read_regular_file(const std::filesystem::path& path, std::size_t max_bytes) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return os_error_text(errno);

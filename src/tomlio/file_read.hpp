@@ -19,6 +19,11 @@ inline constexpr std::size_t kMaxModelFileBytes = std::size_t{256} * 1024 * 1024
 // "{path}: file larger than N MiB"
 std::string too_large(const std::filesystem::path& path, std::size_t max_bytes);
 
+// "{shown}: {text}": an error about the file `full`, told with the name the
+// user knows it by (its path relative to the docs directory). A text that
+// already starts with the full path has it replaced, so the path is told once.
+std::string in_file(const std::filesystem::path& shown, const std::filesystem::path& full, const std::string& text);
+
 // File content. (A wrapper, because an outcome's value and error types
 // must differ.)
 struct FileBytes {

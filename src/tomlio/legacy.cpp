@@ -64,13 +64,14 @@ Outcome<std::size_t> rewrite_legacy(const fs::path& docs, const char* sub_dir,
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) return std::size_t{0};
   auto entries = list_entries(dir);
-  if (!entries) return std::move(entries).error();
+  if (!entries) return in_file(sub_dir, dir, entries.error());
   std::size_t converted = 0;
   for (const auto& entry : *entries) {
     auto legacy = is_legacy_file(entry);
-    if (!legacy) return std::move(legacy).error();
+    if (!legacy) return in_file(fs::path(sub_dir) / entry.path().filename(), entry.path(), legacy.error());
     if (!*legacy) continue;
-    if (auto done_one = convert_one<T>(entry.path(), sub_dir, write); !done_one) return std::move(done_one).error();
+    if (auto done_one = convert_one<T>(entry.path(), sub_dir, write); !done_one)
+      return in_file(fs::path(sub_dir) / entry.path().filename(), entry.path(), done_one.error());
     ++converted;
   }
   return converted;

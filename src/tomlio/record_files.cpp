@@ -28,14 +28,6 @@ Outcome<T> read_record(const fs::path& path) {
   return std::move(*record);
 }
 
-// Only a missing entry or one that is neither a regular file nor a link
-// stands for "no model yet"; links go to the reader, which refuses them.
-bool is_absent_model(const fs::path& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR;
-  return !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode);
-}
-
 // Writes `text` unless it is above the size the reader accepts: a file we
 // could not read back would stop every later binding.
 Outcome<Unit> write_within_limit(const fs::path& path, const std::string& text, std::size_t max_bytes) {
@@ -44,6 +36,14 @@ Outcome<Unit> write_within_limit(const fs::path& path, const std::string& text, 
 }
 
 }  // namespace
+
+// Only a missing entry or one that is neither a regular file nor a link
+// stands for "no model yet"; links go to the reader, which refuses them.
+bool is_absent_model(const fs::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR;
+  return !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode);
+}
 
 Outcome<ModelFile> read_model_toml(const fs::path& path) {
   if (is_absent_model(path)) return ModelFile{};

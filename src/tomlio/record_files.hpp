@@ -14,6 +14,8 @@ namespace borvane::tomlio {
 // FIFO), and an empty or blank one all read as an empty model. A link is
 // refused rather than followed.
 Outcome<ModelFile> read_model_toml(const std::filesystem::path& path);
+// True when `path` reads as "no model file" in the sense above.
+bool is_absent_model(const std::filesystem::path& path);
 Outcome<Unit> write_model_toml(const std::filesystem::path& path, const ModelFile& model);
 
 Outcome<domain::Decision> read_adr_toml(const std::filesystem::path& path);

@@ -11,7 +11,8 @@
 namespace borvane::tomlio {
 
 struct TomlValue;
-using TomlTable = std::vector<std::pair<std::string, TomlValue>>;
+struct TomlEntry;
+using TomlTable = std::vector<TomlEntry>;
 
 struct TomlValue {
   enum class Kind : std::uint8_t { String, Integer, Boolean, Array, Table };
@@ -30,6 +31,15 @@ struct TomlValue {
 
   // A non-empty array whose items are all tables: written as [[header]]s.
   bool is_array_of_tables() const;
+};
+
+// One key of a table and its value. A struct of its own rather than
+// std::pair, which may not name the still incomplete TomlValue inside
+// TomlValue (clang's standard library checks refuse it).
+struct TomlEntry {
+  TomlEntry(std::string key, TomlValue value) : first(std::move(key)), second(std::move(value)) {}
+  std::string first;
+  TomlValue second;
 };
 
 enum class TomlForm : std::uint8_t {

@@ -181,9 +181,14 @@ TEST_F(GitAdapterTest, CommitIsRefusedWhenHeadMovedAfterItWasRead) {
   const std::string moved = commit_all(repo, "someone else");
 
   for (const std::optional<git_oid>& parent : {std::optional<git_oid>(stale_head), std::optional<git_oid>()}) {
-    auto result = borvane::git::commit_to_head(raw, tree, parent, "adr: late");
+    bool staged = false;
+    auto result = borvane::git::commit_to_head(raw, tree, parent, "adr: late", [&staged](git_repository*) {
+      staged = true;
+      return borvane::domain::ok_status();
+    });
     ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().text, "commit: failed to create commit: current tip is not the first parent");
+    EXPECT_EQ(result.error().text, "commit: HEAD moved while the commit was being written");
+    EXPECT_FALSE(staged) << "a refused commit must not stage anything";
   }
   EXPECT_EQ(git(repo, "rev-parse HEAD"), moved);
 }

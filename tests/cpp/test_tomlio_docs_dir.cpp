@@ -97,7 +97,7 @@ TEST(TomlioDocsDir, LayoutCreatesBothSubdirectories) {
   spill(dir / "file", "x");
   auto blocked = ensure_docs_layout(dir / "file");
   ASSERT_FALSE(blocked);
-  EXPECT_EQ(blocked.error(), "Not a directory");
+  EXPECT_EQ(blocked.error(), "adr: Not a directory") << "names the directory it could not make";
 }
 
 TEST(TomlioLegacy, JsonDecisionsBecomeTomlFilesNamedAfterTheJsonFile) {
@@ -148,16 +148,21 @@ TEST(TomlioLegacy, MissingDirectoryConvertsNothingAndBadJsonStops) {
   spill(dir / "docs" / "adr" / "bad.json", R"({"id":"x1","colour":1})");
   auto failed = rewrite_legacy_adrs(dir / "docs");
   ASSERT_FALSE(failed);
-  EXPECT_THAT(failed.error(), ::testing::StartsWith("unknown field `colour`"));
+  EXPECT_THAT(failed.error(), ::testing::StartsWith("adr/bad.json: unknown field `colour`"));
   EXPECT_TRUE(fs::exists(dir / "docs" / "adr" / "bad.json")) << "a file that failed is kept";
   EXPECT_FALSE(fs::exists(dir / "docs" / "adr" / "bad.toml"));
 }
 
-TEST(TomlioAtomicWrite, TemporaryNames) {
-  EXPECT_EQ(temporary_path_for("d/model.toml"), fs::path("d/model.toml.tmp"));
-  EXPECT_EQ(temporary_path_for("d/notes"), fs::path("d/notes.toml.tmp"));
-  EXPECT_EQ(temporary_path_for("d/x.json"), fs::path("d/x.json.tmp"));
-  EXPECT_EQ(temporary_path_for("d/x.\xff"), fs::path("d/x.toml.tmp"));
+TEST(TomlioAtomicWrite, TemporaryNamesAreUniquePerProcessAndWrite) {
+  const std::string pid = std::to_string(::getpid());
+  const std::pair<const char*, const char*> cases[] = {
+      {"d/model.toml", "d/model.toml."}, {"d/notes", "d/notes.toml."}, {"d/x.json", "d/x.json."}, {"d/x.\xff", "d/x.toml."}};
+  for (const auto& [target, stem] : cases) {
+    const std::string name = temporary_path_for(target).string();
+    EXPECT_THAT(name, ::testing::StartsWith(stem + pid + "-")) << target;
+    EXPECT_THAT(name, ::testing::EndsWith(".tmp")) << target;
+  }
+  EXPECT_NE(temporary_path_for("d/model.toml"), temporary_path_for("d/model.toml"));
 }
 
 TEST(TomlioAtomicWrite, ReplacesTheFileAndLeavesNoTemporary) {
@@ -166,7 +171,7 @@ TEST(TomlioAtomicWrite, ReplacesTheFileAndLeavesNoTemporary) {
   ASSERT_TRUE(atomic_write(path, "first"));
   ASSERT_TRUE(atomic_write(path, "second"));
   EXPECT_EQ(slurp(path), "second");
-  EXPECT_FALSE(fs::exists(dir / "new" / "sub" / "model.toml.tmp"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "new" / "sub"), fs::directory_iterator()), 1);
 }
 
 TEST(TomlioAtomicWrite, PlantedLinkAtTheTemporaryNameIsNotWrittenThrough) {
@@ -177,7 +182,6 @@ TEST(TomlioAtomicWrite, PlantedLinkAtTheTemporaryNameIsNotWrittenThrough) {
   EXPECT_EQ(slurp(dir / "victim"), "untouched");
   EXPECT_EQ(slurp(dir / "model.toml"), "data");
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "model.toml")));
-  EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "model.toml.tmp")));
 }
 
 TEST(TomlioAtomicWrite, FailuresAreSystemTexts) {

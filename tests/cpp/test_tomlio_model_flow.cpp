@@ -89,7 +89,8 @@ TEST(TomlioModelFile, PrettyLayoutUsesArraysOfTablesInDeclarationOrder) {
   EXPECT_THAT(text, HasSubstr("description = '''\nStores\nthings'''\n"));
   EXPECT_THAT(text, ::testing::EndsWith("[[relationships]]\nid = \"r2\"\nworkspace_id = \"sidecar\"\n"
                                         "from_id = \"repo\"\nto_id = \"user\"\n"));
-  EXPECT_FALSE(std::filesystem::exists(dir / "model.toml.tmp"));
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_NE(entry.path().extension(), ".tmp") << "left behind: " << entry.path();
 }
 
 TEST(TomlioModelFile, NothingToReadIsAnEmptyModel) {

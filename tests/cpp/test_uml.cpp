@@ -163,7 +163,8 @@ TEST(CodeUml, FocusWithoutComponentElementGivesAnUnnamedFrame) {
 
 TEST(CodeUml, EmptyClassBoxIs88HighAndAtLeast180Wide) {
   const std::vector<Element> elements{component(), code("a")};
-  const SceneNode& a = build_code_uml(elements, {}, "comp").nodes[1];
+  const SceneGraph g = build_code_uml(elements, {}, "comp");
+  const SceneNode& a = g.nodes[1];
   EXPECT_EQ(a.h, 88);
   EXPECT_EQ(a.w, 180);
   EXPECT_TRUE(a.members.empty());

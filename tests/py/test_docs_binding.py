@@ -118,3 +118,21 @@ def test_binding_from_init(native, repo, tmp_path, monkeypatch):
     with pytest.raises(ValueError, match="^docs_dir is empty$"):
         native.init(str(tmp_path / "d"))
     assert model(native)["elements"] == []  # the new state is installed all the same
+
+
+@pytest.mark.parametrize("path, content, prefix", [
+    ("model.toml", b'[[elements]]\nid = "\xff"\n', "model.toml: "),
+    ("adr/bad.toml", b'id = "b"\ntitle = "\xc3\x28"\n', "adr/bad.toml: "),
+    ("flows/f.toml", b"id = [\n", "flows/f.toml: "),
+    ("adr/old.json", b"{not json", "adr/old.json: "),
+    ("flows", b"a regular file where a directory belongs", "flows: "),
+])
+def test_binding_errors_name_the_broken_file(initialized, repo, path, content, prefix):
+    docs = repo / "docs"
+    (docs / "adr").mkdir(parents=True)
+    (docs / path).parent.mkdir(exist_ok=True)
+    (docs / path).write_bytes(content)
+    with pytest.raises(ValueError) as err:
+        initialized.bind_docs(str(docs))
+    assert str(err.value).startswith(prefix)
+    assert str(docs) not in str(err.value), "the path is told once, relative to the docs directory"
