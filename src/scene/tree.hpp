@@ -37,4 +37,12 @@ inline const std::string_view* parent_in(const ParentMap& parent_of, std::string
   return it == parent_of.end() ? nullptr : &it->second;
 }
 
+// Whether `ancestor` is reached by following parent links up from the
+// parent of `descendant` (a box is not its own ancestor).
+inline bool is_ancestor(std::string_view ancestor, std::string_view descendant, const ParentMap& parent_of) {
+  const std::string_view* parent = parent_in(parent_of, descendant);
+  if (!parent) return false;
+  return walk_up(*parent, parent_of, [&](std::string_view id) { return id == ancestor; });
+}
+
 }  // namespace borvane::scene

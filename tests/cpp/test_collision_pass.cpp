@@ -43,12 +43,12 @@ SceneEdge edge(std::string from, std::string to, Route points, std::string label
 
 TEST(CollisionPassTree, AncestorIsFoundAboveTheParentOnly) {
   const ParentMap parents{{"k", "c"}, {"c", "s"}, {"x", "y"}, {"y", "x"}};
-  EXPECT_TRUE(is_ancestor_box("c", "k", parents));
-  EXPECT_TRUE(is_ancestor_box("s", "k", parents));
-  EXPECT_FALSE(is_ancestor_box("k", "k", parents));
-  EXPECT_FALSE(is_ancestor_box("k", "s", parents));
-  EXPECT_FALSE(is_ancestor_box("q", "k", parents));
-  EXPECT_FALSE(is_ancestor_box("q", "x", parents));  // a parent cycle ends the walk
+  EXPECT_TRUE(is_ancestor("c", "k", parents));
+  EXPECT_TRUE(is_ancestor("s", "k", parents));
+  EXPECT_FALSE(is_ancestor("k", "k", parents));
+  EXPECT_FALSE(is_ancestor("k", "s", parents));
+  EXPECT_FALSE(is_ancestor("q", "k", parents));
+  EXPECT_FALSE(is_ancestor("q", "x", parents));  // a parent cycle ends the walk
 }
 
 // ---- escape from the end boxes ----

@@ -3,6 +3,7 @@
 #include "scene/labels/edge_labels.hpp"
 #include "scene/nested/flatten.hpp"
 #include "scene/nested/trunk_notes.hpp"
+#include "scene/repair/collision_pass.hpp"
 #include "scene/repair/patterns.hpp"
 #include "scene/route/highway.hpp"
 
@@ -41,8 +42,13 @@ void stage_labels(LayoutState& s) {
 
 void stage_notes(LayoutState& s) { place_magistral_onramp_notes(s.graph.edges, s.graph.nodes, s.maps->parent_of); }
 
-// Collision repair lands with the repair stages.
-void stage_repair(LayoutState&) {}
+// Routes are repaired around the boxes and labels they cross; where a route
+// had to pass a sibling of its end box, the next iteration widens that gap.
+void stage_repair(LayoutState& s) {
+  for (const collision_pass::ClearancePush& push :
+       collision_pass::fix_edge_box_collisions(s.graph.edges, s.graph.nodes, s.maps->parent_of))
+    s.requests.request_clearance(push.container, push.left, push.right, push.gap);
+}
 
 void stage_patterns(LayoutState& s) { patterns::apply_patterns(s.graph.edges, s.graph.nodes); }
 

@@ -22,8 +22,8 @@ struct Stage {
 //   writes edges and ports).
 // labels: places the ordinary labels next to their routes, then the notes
 //   of trunk edges (writes label_x/y).
-// repair: moves routes off boxes they cross and asks for clearance (writes
-//   edges, requests). Arrives with the repair stages.
+// repair: moves routes off boxes and labels they cross and asks for
+//   clearance between siblings a route had to pass (writes edges, requests).
 // patterns: tidies the route shapes, spreads shared tracks and arrow ends,
 //   lifts runs off labels, makes every route orthogonal (writes edge points).
 // labels_again, patterns_again, notes_again: the label pass on the tidied

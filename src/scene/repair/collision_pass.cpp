@@ -456,14 +456,8 @@ void request_clearance(const SceneEdge& edge, const SceneNode& hit, const NodeMa
 
 }  // namespace
 
-bool is_ancestor_box(std::string_view ancestor, std::string_view descendant, const ParentMap& parent_of) {
-  const std::string_view* parent = parent_in(parent_of, descendant);
-  if (!parent) return false;
-  return walk_up(*parent, parent_of, [&](std::string_view id) { return id == ancestor; });
-}
-
 EndNesting end_nesting(std::string_view from, std::string_view to, const ParentMap& parent_of) {
-  return {is_ancestor_box(from, to, parent_of), is_ancestor_box(to, from, parent_of)};
+  return {is_ancestor(from, to, parent_of), is_ancestor(to, from, parent_of)};
 }
 
 Aabb interior_of(const SceneNode& node) {

@@ -47,10 +47,6 @@ struct Obstacle {
 // labels built once per call. Both give the same routes and requests.
 enum class Lookup { Scan, Grid };
 
-// Whether `ancestor` is reached walking up the parent links from
-// `descendant`'s parent (so a box is not its own ancestor). Cycle-safe.
-bool is_ancestor_box(std::string_view ancestor, std::string_view descendant, const ParentMap& parent_of);
-
 // Which end box of an edge contains the other one. A route between a box and
 // its own descendant has to run inside the ancestor end, so that end's
 // interior is no obstacle for it.

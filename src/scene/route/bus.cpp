@@ -69,12 +69,6 @@ RailMap allocate_right_buses(std::span<const SceneNode> nodes) {
   return allocate(nodes, [](const SceneNode& n) { return n.x + n.w + kRailOffset; });
 }
 
-bool is_ancestor(std::string_view a, std::string_view b, const ParentMap& parent_of) {
-  const std::string_view* parent = parent_in(parent_of, b);
-  if (!parent) return false;
-  return walk_up(*parent, parent_of, [&](std::string_view id) { return id == a; });
-}
-
 double clamp_y(double lo, double hi, double v) {
   if (lo > hi) return (lo + hi) / 2;  // a box too low for the range: its middle
   return std::clamp(v, lo, hi);

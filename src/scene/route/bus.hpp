@@ -33,7 +33,7 @@ RailMap allocate_left_buses(std::span<const SceneNode> nodes);
 RailMap allocate_right_buses(std::span<const SceneNode> nodes);
 
 // Whether a is reached by following parent links up from b's parent.
-bool is_ancestor(std::string_view a, std::string_view b, const ParentMap& parent_of);
+using scene::is_ancestor;
 
 // v limited to [lo, hi]; an empty range gives its middle.
 double clamp_y(double lo, double hi, double v);
