@@ -2,7 +2,8 @@
 
 Prints a table: binding a large docs tree, decision writes with and without a
 commit, and one model.toml rewrite, next to a plain unsynced write of the same
-bytes (what flushing to stable storage costs).
+bytes (what flushing to stable storage costs). Then bench_web.py measures the
+serve command under load.
 """
 
 import json
@@ -78,7 +79,9 @@ def main() -> int:
     print(f"{'benchmark'.ljust(width)}  {'ms':>10}")
     for name, ms in rows:
         print(f"{name.ljust(width)}  {ms:10.2f}")
-    return 0
+    print()
+    # The serve command under load runs in its own processes: it needs a module state of its own.
+    return subprocess.run([sys.executable, str(Path(__file__).with_name("bench_web.py"))], check=False).returncode
 
 
 if __name__ == "__main__":
