@@ -503,8 +503,11 @@ class ThreadingWSGIServer(socketserver.ThreadingMixIn, WSGIServer):
         self.slots.acquire()
         try:
             super().process_request(request, client_address)
-        except BaseException:
-            self.slots.release()  # no thread was started to give the slot back
+        except RuntimeError:
+            # The thread could not be started, so it cannot give the slot back.
+            # (Ctrl-C or SIGTERM may interrupt a start that did succeed: that
+            # thread gives its slot back itself, and serving ends anyway.)
+            self.slots.release()
             raise
 
     def process_request_thread(self, request: Any, client_address: Any) -> None:
