@@ -57,6 +57,8 @@ class LiveDocs:
         self.problem: str | None = None
         self.lock = threading.Lock()
         self.seen: Fingerprint | None = None
+        # Counts the bindings, so that what callers derived from the workspace can tell it is outdated.
+        self.generation = 0
         self.looked_at = time.monotonic()
         self.bind()
 
@@ -87,6 +89,7 @@ class LiveDocs:
         seen = docs_fingerprint(self.docs)
         _native.bind_docs(str(self.docs))
         self.seen = seen
+        self.generation += 1
         if self.problem is not None:
             print(f"borvane_c4: the docs directory loads again: {self.docs}", file=sys.stderr, flush=True)
         self.problem = None

@@ -266,6 +266,32 @@ def module_error(error: ValueError) -> HttpError:
     return HttpError(400, text)
 
 
+class KnownElements:
+    """Kind and name of the model's elements by id, kept between requests.
+
+    Reading the whole model costs far more than drawing one view (on a model
+    of 2,000 elements about ten times more), so the view query checks look ids
+    up in this copy. The copy can only lag behind the model: an id it holds
+    with a fitting kind is taken as it is, and anything else is looked up again
+    in a fresh read before it becomes an error page. A new binding of the docs
+    (a new generation) drops the copy.
+    """
+
+    def __init__(self) -> None:
+        self.by_id: dict[str, tuple[str, str]] = {}
+        self.generation: int | None = None
+
+    def find(self, element_id: str, fits: Callable[[str], bool], generation: int) -> tuple[str, str] | None:
+        """Kind and name of the element, or None; reads the model again unless the copy has a fitting one."""
+        if generation == self.generation:
+            known = self.by_id.get(element_id)
+            if known is not None and fits(known[0]):
+                return known
+        self.by_id = {e["id"]: (e["kind"], e["name"]) for e in json.loads(_native.get_model())["elements"]}
+        self.generation = generation
+        return self.by_id.get(element_id)
+
+
 class WebApp:
     """The WSGI application. The module must be initialised before it serves.
 
@@ -293,6 +319,7 @@ class WebApp:
             self.mermaid_dist = find_mermaid_dist(mermaid_dir)
             os.environ[MERMAID_URL_VARIABLE] = self.mermaid_url()
         self.docs = LiveDocs(docs_dir) if docs_dir is not None else None
+        self.known = KnownElements()
 
     def mermaid_url(self) -> str:
         """Address of the local Mermaid module as the pages must import it."""
@@ -374,10 +401,9 @@ class WebApp:
 
     # -- the view query ------------------------------------------------------
 
-    @staticmethod
-    def elements() -> dict[str, dict[str, Any]]:
-        """The model's elements by id."""
-        return {e["id"]: e for e in json.loads(_native.get_model())["elements"]}
+    def find_element(self, element_id: str, fits: Callable[[str], bool]) -> tuple[str, str] | None:
+        """Kind and name of an element, or None when the model has no such id."""
+        return self.known.find(element_id, fits, self.docs.generation if self.docs else 0)
 
     def view_link(self, query: str, renderer: str) -> str:
         """Address of a view page; the renderer of the request is kept when it named one."""
@@ -397,21 +423,22 @@ class WebApp:
         if wanted is None:
             raise HttpError(400, f"the {layer} layer takes no parent",
                             [(self.view_link(f"layer={layer}", renderer), f"the {layer} layer")], "View instead")
-        elements = self.elements()
-        fitting = [e for e in elements.values() if e["kind"] == wanted]
-        choices = [(self.view_link(f"layer={layer}&parent={urllib.parse.quote(e['id'], safe='')}", renderer),
-                    f"{e['name']} ({e['id']})") for e in fitting[:MAX_CHOICES]]
+        found = self.find_element(parent, lambda kind: kind == wanted)
+        if found is not None and found[0] == wanted:
+            return
+        # From here on the known elements are a fresh read of the model.
+        fitting = [(i, name) for i, (kind, name) in self.known.by_id.items() if kind == wanted]
+        choices = [(self.view_link(f"layer={layer}&parent={urllib.parse.quote(i, safe='')}", renderer), f"{name} ({i})")
+                   for i, name in fitting[:MAX_CHOICES]]
         title = f"{layer.capitalize()} views" if choices else f"There is no {wanted.replace('_', ' ')} to look into yet"
-        found = elements.get(parent)
         if found is None:
             raise HttpError(404, f"not found: element {parent}", choices, title)
-        if found["kind"] != wanted:
-            raise HttpError(400, f"the {layer} layer looks into a {wanted.replace('_', ' ')}; "
-                            f"{parent} is a {found['kind'].replace('_', ' ')}", choices, title)
+        raise HttpError(400, f"the {layer} layer looks into a {wanted.replace('_', ' ')}; "
+                        f"{parent} is a {found[0].replace('_', ' ')}", choices, title)
 
     def check_focus(self, focus: str | None) -> None:
         """The all-layers view may focus on any element, but on one that exists."""
-        if focus is not None and focus not in self.elements():
+        if focus is not None and self.find_element(focus, lambda _kind: True) is None:
             raise HttpError(404, f"not found: element {focus}",
                             [(f"{self.public_base or ''}/?mode=all", "all layers, no focus")], "View instead")
 

@@ -211,8 +211,10 @@ def test_a_parent_the_view_cannot_look_into_is_refused_with_the_choices(app, que
     assert (answer.code, answer.message(), answer.choices()) == (status, message, choices)
 
 
-def test_the_choices_follow_the_model(app, workspace):
+def test_the_checks_follow_the_model(app, workspace):
+    assert call(app, "/", "layer=container&parent=shop").code == 200
     workspace.upsert_element("<b>x</b>", "software_system", "Evil <i>", None, None, None, None, None)
+    assert call(app, "/", "layer=container&parent=%3Cb%3Ex%3C%2Fb%3E").code == 200
     answer = call(app, "/", "layer=container&parent=api")
     assert answer.choices() == ["/?layer=container&parent=%3Cb%3Ex%3C%2Fb%3E", "/?layer=container&parent=shop"]
     assert "<i>" not in answer.text and "Evil &lt;i&gt; (&lt;b&gt;x&lt;/b&gt;)" in answer.text
