@@ -26,6 +26,7 @@ turn and silent ones cannot hold the server.
 
 from __future__ import annotations
 
+import ctypes
 import html
 import json
 import mimetypes
@@ -586,6 +587,24 @@ def stop_on_terminate(_signum: int, _frame: Any) -> None:
     raise KeyboardInterrupt
 
 
+def keep_freed_memory() -> None:
+    """Asks glibc's allocator to keep freed memory for reuse instead of giving it back at once.
+
+    Every connection runs on a new thread, and building a page allocates and
+    frees a good deal. With glibc's sliding thresholds the heaps of those
+    threads were handed back to the system and faulted in again on nearly
+    every request, which doubled the CPU time of a view page in the serve
+    benchmark. Fixed thresholds stop that. Without glibc nothing changes.
+    """
+    try:
+        mallopt = ctypes.CDLL(None).mallopt
+    except (OSError, AttributeError):
+        return
+    m_trim_threshold, m_mmap_threshold = -1, -3  # glibc's malloc.h
+    mallopt(m_trim_threshold, 64 << 20)
+    mallopt(m_mmap_threshold, 4 << 20)
+
+
 def choose_mermaid(mermaid_dir: str | os.PathLike[str] | None) -> Path | None:
     """The Mermaid folder a server should host: the one given, else the
     project's own copy, unless BORVANE_C4_MERMAID_URL already names an address."""
@@ -621,6 +640,7 @@ def serve(
     with make_web_server(app, host, port, quiet, idle_timeout) as server:
         if threading.current_thread() is threading.main_thread():
             signal.signal(signal.SIGTERM, stop_on_terminate)
+        keep_freed_memory()
         print_mermaid_source(app)
         print(f"serving on {server_address(server)}", flush=True)
         try:
