@@ -315,7 +315,7 @@ def test_a_folder_without_mermaid_is_refused(tmp_path):
         WebApp(mermaid_dir=tmp_path)
 
 
-def test_serving_without_a_local_mermaid_copy_warns_that_pages_need_the_cdn(workspace, capsys):
+def test_serving_without_a_local_mermaid_copy_warns_that_pages_need_the_cdn(native, capsys):
     web.print_mermaid_source(WebApp())
     out, err = capsys.readouterr()
     assert out == ""
