@@ -85,6 +85,10 @@ MAX_CHOICES = 200
 LISTEN_BACKLOG = 256
 MAX_CONNECTIONS = 64
 IDLE_TIMEOUT = 10.0
+# Answers are written in pieces of this size: the idle timeout then bounds each
+# piece, so a slow client still gets a large Mermaid file while one that stops
+# reading loses the connection.
+WRITE_PIECE = 64 * 1024
 
 STATUS_TEXT = {
     200: "OK",
@@ -210,6 +214,11 @@ def error_page(
         f"<a href=\"{root}/adrs\">ADRs</a></nav></main></body>\n</html>\n"
     )
     return text.encode("utf-8")
+
+
+def in_pieces(body: bytes) -> list[bytes]:
+    """The body as the WSGI server should write it, WRITE_PIECE bytes at a time."""
+    return [body[i:i + WRITE_PIECE] for i in range(0, len(body), WRITE_PIECE)] or [b""]
 
 
 def decode_path(environ: Environ) -> str:
@@ -348,7 +357,7 @@ class WebApp:
         if response.status == 405:
             headers.append(("Allow", "GET, HEAD"))
         start_response(f"{response.status} {STATUS_TEXT.get(response.status, 'Error')}", headers)
-        return [b""] if method == "HEAD" else [response.body]
+        return [b""] if method == "HEAD" else in_pieces(response.body)
 
     def route(self, path: str, environ: Environ) -> Response:
         """Chooses the page for a path."""
