@@ -4,7 +4,8 @@ Prints a table: binding a large docs tree, decision writes with and without a
 commit, and one model.toml rewrite, next to a plain unsynced write of the same
 bytes (what flushing to stable storage costs); then pages rendered by one
 thread against the same pages rendered by 8 threads at once (the native calls
-compute with the interpreter lock released, so threads use every core).
+compute with the interpreter lock released, so threads use every core). Then
+bench_web.py measures the serve command under load.
 
 `bench.py --pages` runs only the page-rendering rows.
 """
@@ -109,7 +110,9 @@ def main() -> int:
         rows.append(("  same bytes written plainly, no fsync (median of 50)",
                      median_ms(lambda: plain.write_bytes(content))))
         rows.extend(page_rows())
-    return print_rows(rows)
+    print_rows(rows)
+    # The serve command under load runs in its own processes: it needs a module state of its own.
+    return subprocess.run([sys.executable, str(Path(__file__).with_name("bench_web.py"))], check=False).returncode
 
 
 def print_rows(rows):
@@ -117,6 +120,7 @@ def print_rows(rows):
     print(f"{'benchmark'.ljust(width)}  {'ms':>10}")
     for name, ms in rows:
         print(f"{name.ljust(width)}  {ms:10.2f}")
+    print()
     return 0
 
 

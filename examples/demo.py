@@ -4,11 +4,14 @@ its pages on http://127.0.0.1:8000/ until Ctrl-C.
 
 The repository lives in a temporary directory that is removed at the end.
 
+While it serves, the pages follow the repository: decisions that another
+process writes into its docs directory show up on the next page load.
+
 Environment: DEMO_ONCE=1 prints the report and exits without serving (for
 scripts); DEMO_HOST and DEMO_PORT choose the address; DEMO_MERMAID_DIR points
-at a local copy of Mermaid's dist files (by default a copy that the test
-tools installed under tests/ is used when present, otherwise the pages load
-Mermaid from its CDN).
+at a local copy of Mermaid's dist files (by default the project's own copy,
+which `make deps` installs under vendor/; without one the pages load Mermaid
+from its CDN).
 """
 
 import json
@@ -20,13 +23,9 @@ import time
 from pathlib import Path
 
 from borvane_c4 import _native
-from borvane_c4.web import WebApp, serve
+from borvane_c4.web import WebApp, choose_mermaid, serve
 
 EXAMPLE = Path(__file__).resolve().parent / "bookshop"
-PROJECT = Path(__file__).resolve().parent.parent
-# Mermaid copies that the project's test tools install with npm.
-LOCAL_MERMAID = (PROJECT / "tests" / "browser" / "node_modules" / "mermaid" / "dist",
-                 PROJECT / "tests" / "mermaid" / "node_modules" / "mermaid" / "dist")
 
 
 def git(repo: Path, *args: str) -> str:
@@ -82,21 +81,12 @@ def report(repo: Path) -> None:
     print(git(repo, "log", "--oneline").rstrip())
 
 
-def local_mermaid() -> Path | None:
-    """The Mermaid copy to serve: DEMO_MERMAID_DIR, or one the test tools installed."""
-    configured = os.environ.get("DEMO_MERMAID_DIR")
-    if configured:
-        return Path(configured)
-    return next((d for d in LOCAL_MERMAID if (d / "mermaid.esm.min.mjs").is_file()), None)
-
-
-def serve_pages() -> None:
-    """Serves the loaded workspace until Ctrl-C."""
+def serve_pages(docs: Path) -> None:
+    """Serves the workspace in docs until Ctrl-C."""
     host = os.environ.get("DEMO_HOST") or "127.0.0.1"
     port = int(os.environ.get("DEMO_PORT") or "8000")
-    mermaid = local_mermaid()
-    app = WebApp(mermaid_dir=mermaid)
-    print(f"\nMermaid: {'local copy in ' + str(mermaid) if mermaid else 'public CDN'}")
+    app = WebApp(mermaid_dir=choose_mermaid(os.environ.get("DEMO_MERMAID_DIR") or None), docs_dir=docs)
+    print(f"\nDocs: {docs}")
     print("Pages: / (diagrams), /flows, /adrs. Ctrl-C stops.")
     serve(app, host, port)
 
@@ -112,7 +102,7 @@ def main() -> int:
         report(repo)
         print(f"\ndone in {time.perf_counter() - started:.2f} s")
         if not once:
-            serve_pages()
+            serve_pages(repo / "docs")
     return 0
 
 

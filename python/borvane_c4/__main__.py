@@ -2,16 +2,20 @@
 ``python -m borvane_c4 validate DOCS_DIR [--format text|json]`` checks one (see validate.py).
 
     python -m borvane_c4 serve [--docs DIR] [--host 127.0.0.1] [--port 8000]
-                               [--public-base URL] [--mermaid-dir DIR] [--data-dir DIR] [--quiet]
+                               [--public-base URL] [--mermaid-dir DIR] [--data-dir DIR]
+                               [--idle-timeout SECONDS] [--quiet]
 
 Without --docs the module binds BORVANE_C4_DOCS when that is set, and serves
-an empty workspace otherwise. The module's data directory is --data-dir, or a
-fresh temporary one that is removed on exit.
+an empty workspace otherwise. The docs directory must exist; it is bound
+again whenever its files change. The module's data directory is --data-dir,
+or a fresh temporary one that is removed on exit. Without --mermaid-dir the
+project's own Mermaid copy is served when it is installed.
 """
 
 from __future__ import annotations
 
 import argparse
+import os
 import sys
 import tempfile
 from collections.abc import Sequence
@@ -19,7 +23,7 @@ from pathlib import Path
 
 from borvane_c4 import _native
 from borvane_c4 import validate
-from borvane_c4.web import WebApp, check_public_base, find_mermaid_dist, serve
+from borvane_c4.web import IDLE_TIMEOUT, WebApp, check_public_base, choose_mermaid, find_mermaid_dist, serve
 
 
 def parse_args(argv: Sequence[str] | None) -> argparse.Namespace:
@@ -30,17 +34,32 @@ def parse_args(argv: Sequence[str] | None) -> argparse.Namespace:
     cmd.add_argument("--host", default="127.0.0.1", help="address to listen on (default 127.0.0.1)")
     cmd.add_argument("--port", type=int, default=8000, help="port to listen on, 0 for any free one (default 8000)")
     cmd.add_argument("--public-base", help="https address for absolute links (default: relative links)")
-    cmd.add_argument("--mermaid-dir", help="Mermaid's dist folder (or node_modules/mermaid) to serve for offline use")
+    cmd.add_argument("--mermaid-dir", help="Mermaid's dist folder (or node_modules/mermaid) to serve "
+                     "(default: the project's copy that `make deps` installs)")
     cmd.add_argument("--data-dir", help="the module's data directory (default: a temporary one)")
+    cmd.add_argument("--idle-timeout", type=float, default=IDLE_TIMEOUT,
+                     help=f"seconds a connection may stay silent before it is closed (default {IDLE_TIMEOUT:g})")
     cmd.add_argument("--quiet", action="store_true", help="do not log requests")
     validate.add_parser(commands)
     return parser.parse_args(argv)
+
+
+def docs_dir(args: argparse.Namespace) -> str | None:
+    """The docs directory to serve: --docs, else BORVANE_C4_DOCS when set."""
+    return args.docs or os.environ.get("BORVANE_C4_DOCS") or None
 
 
 def check_options(args: argparse.Namespace) -> str | None:
     """An error text for options that cannot work, found before anything starts."""
     if not 0 <= args.port <= 65535:
         return f"--port {args.port} is out of range"
+    if not args.idle_timeout > 0:
+        return f"--idle-timeout {args.idle_timeout:g} must be more than 0 seconds"
+    docs = docs_dir(args)
+    # Binding creates a missing directory: a mistyped path would serve an empty workspace.
+    if docs is not None and not Path(docs).is_dir():
+        what = "does not exist" if not Path(docs).exists() else "is not a directory"
+        return f"the docs directory {docs} {what}"
     try:
         if args.public_base is not None:
             check_public_base(args.public_base)
@@ -61,10 +80,9 @@ def run_serve(args: argparse.Namespace) -> int:
         data_dir = Path(args.data_dir) if args.data_dir else Path(scratch) / "data"
         try:
             _native.init(str(data_dir))
-            if args.docs:
-                _native.bind_docs(str(Path(args.docs).resolve()))
-            app = WebApp(public_base=args.public_base, mermaid_dir=args.mermaid_dir)
-            serve(app, args.host, args.port, quiet=args.quiet)
+            docs = docs_dir(args)
+            app = WebApp(public_base=args.public_base, mermaid_dir=choose_mermaid(args.mermaid_dir), docs_dir=docs)
+            serve(app, args.host, args.port, quiet=args.quiet, idle_timeout=args.idle_timeout)
         except (ValueError, OSError) as error:
             print(f"borvane_c4 serve: {error}", file=sys.stderr)
             return 1

@@ -19,12 +19,16 @@ With ``public_base`` set (an https address, checked when the application is
 made), every page gets absolute links under that address instead.
 
 Only the standard library is used; ``serve`` runs the application on the
-threading WSGI server of ``wsgiref``.
+threading WSGI server of ``wsgiref``, with a long listen queue, a cap on the
+handler threads and an idle timeout, so that many clients are answered in
+turn and silent ones cannot hold the server.
 """
 
 from __future__ import annotations
 
+import ctypes
 import html
+import json
 import mimetypes
 import os
 import re
@@ -41,6 +45,7 @@ from typing import Any
 from wsgiref.simple_server import WSGIRequestHandler, WSGIServer, make_server
 
 from borvane_c4 import _native
+from borvane_c4.live_docs import LiveDocs
 
 StartResponse = Callable[..., Any]
 Environ = dict[str, Any]
@@ -48,6 +53,10 @@ Environ = dict[str, Any]
 MERMAID_ENTRY = "mermaid.esm.min.mjs"
 MERMAID_PREFIX = "/static/mermaid/"
 MERMAID_URL_VARIABLE = "BORVANE_C4_MERMAID_URL"
+# Where the module's pages import Mermaid from when no other address is configured.
+MERMAID_CDN_URL = "https://cdn.jsdelivr.net/npm/mermaid@11/dist/mermaid.esm.min.mjs"
+# The project's own Mermaid package, installed by scripts/install-mermaid.sh (`make deps`).
+PROJECT_MERMAID = Path(__file__).resolve().parents[2] / "vendor" / "mermaid" / "node_modules" / "mermaid"
 
 DEFAULT_LAYER = "context"
 DEFAULT_RENDERER = "mermaid"
@@ -62,6 +71,24 @@ PUBLIC_BASE_PATTERN = re.compile(r"https://[A-Za-z0-9.-]+(:[0-9]{1,5})?(/[A-Za-z
 
 # Query values are short texts; anything longer is not a request a page made.
 MAX_QUERY_BYTES = 4096
+
+# The kind of element whose inside a layer view shows, given as its parent.
+# The other layers (landscape, context, adr) take no parent.
+PARENT_KIND = {"container": "software_system", "component": "container", "code": "component"}
+LAYERS = ("landscape", "context", "container", "component", "code", "adr")
+# An error page lists at most this many views to choose from.
+MAX_CHOICES = 200
+
+# The server: connections the kernel keeps waiting while every handler is
+# busy (wsgiref's default of 5 drops clients under modest load), handler
+# threads at most, and seconds a connection may stay silent before it is closed.
+LISTEN_BACKLOG = 256
+MAX_CONNECTIONS = 64
+IDLE_TIMEOUT = 10.0
+# Answers are written in pieces of this size: the idle timeout then bounds each
+# piece, so a slow client still gets a large Mermaid file while one that stops
+# reading loses the connection.
+WRITE_PIECE = 64 * 1024
 
 STATUS_TEXT = {
     200: "OK",
@@ -85,12 +112,19 @@ STATIC_TYPES = {
 
 
 class HttpError(Exception):
-    """A request that ends in an error page with this status and message."""
+    """A request that ends in an error page with this status and message.
 
-    def __init__(self, status: int, message: str) -> None:
+    choices: links (address, text) the page offers instead, under choices_title.
+    """
+
+    def __init__(
+        self, status: int, message: str, choices: list[tuple[str, str]] | None = None, choices_title: str = ""
+    ) -> None:
         super().__init__(message)
         self.status = status
         self.message = message
+        self.choices = choices or []
+        self.choices_title = choices_title
 
 
 class Response:
@@ -133,7 +167,33 @@ def find_mermaid_dist(directory: str | os.PathLike[str]) -> Path:
     raise ValueError(f"no {MERMAID_ENTRY} in {directory} or its dist folder")
 
 
-def error_page(status: int, message: str, base: str = "") -> bytes:
+def project_mermaid_dist() -> Path | None:
+    """The dist folder of the project's own Mermaid copy, when it is installed."""
+    try:
+        return find_mermaid_dist(PROJECT_MERMAID)
+    except ValueError:
+        return None
+
+
+def mermaid_version(dist: Path) -> str:
+    """The version in the package manifest beside a dist folder, or "" when there is none."""
+    try:
+        return str(json.loads((dist.parent / "package.json").read_text(encoding="utf-8"))["version"])
+    except (OSError, ValueError, KeyError, TypeError):
+        return ""
+
+
+def choices_list(title: str, choices: list[tuple[str, str]]) -> str:
+    """The list of views an error page offers; the addresses are already URL-encoded."""
+    if not choices:
+        return ""
+    items = "".join(f'<li><a href="{html.escape(href)}">{html.escape(text)}</a></li>' for href, text in choices)
+    return f'<h2>{html.escape(title)}</h2><ul class="choices">{items}</ul>'
+
+
+def error_page(
+    status: int, message: str, base: str = "", choices: list[tuple[str, str]] | None = None, choices_title: str = ""
+) -> bytes:
     """A small self-contained HTML page for an error status, linking back to the pages under base."""
     title = f"{status} {STATUS_TEXT.get(status, 'Error')}"
     root = html.escape(base)
@@ -144,13 +204,21 @@ def error_page(status: int, message: str, base: str = "") -> bytes:
         "<style>body{font-family:system-ui,sans-serif;margin:0;background:#f1f5f9;color:#0f172a}"
         "main{max-width:40rem;margin:3rem auto;padding:1.5rem 1.75rem;background:#fff;"
         "border:1px solid #e2e8f0;border-radius:16px}h1{font-size:1.2rem;margin:0 0 .75rem}"
-        "p{color:#334155}nav a{margin-right:1rem;color:#4f46e5;font-weight:600;text-decoration:none}</style>"
+        "p{color:#334155}nav a{margin-right:1rem;color:#4f46e5;font-weight:600;text-decoration:none}"
+        "h2{font-size:1rem;margin:1rem 0 .5rem}ul.choices{padding-left:1.25rem;margin:0 0 1rem}"
+        "ul.choices a{color:#4f46e5}</style>"
         "</head>\n<body><main>"
         f"<h1>{html.escape(title)}</h1><p class=\"message\">{html.escape(message)}</p>"
+        f"{choices_list(choices_title, choices or [])}"
         f"<nav><a href=\"{root}/?layer=context\">Diagrams</a><a href=\"{root}/flows\">Flows</a>"
         f"<a href=\"{root}/adrs\">ADRs</a></nav></main></body>\n</html>\n"
     )
     return text.encode("utf-8")
+
+
+def in_pieces(body: bytes) -> list[bytes]:
+    """The body as the WSGI server should write it, WRITE_PIECE bytes at a time."""
+    return [body[i:i + WRITE_PIECE] for i in range(0, len(body), WRITE_PIECE)] or [b""]
 
 
 def decode_path(environ: Environ) -> str:
@@ -188,12 +256,50 @@ def is_all_layers(mode: str) -> bool:
     return mode.strip().lower() in ALL_LAYERS_MODES
 
 
+def record_id(text: str) -> str:
+    """The id of a decision or flow address; control characters are no part of any id.
+
+    Passed on, such an id comes back in a "not found" text whose NUL or other
+    control character no reader sees, so the page would name a record that
+    may well exist.
+    """
+    if any(ord(c) < 0x20 or 0x7F <= ord(c) <= 0x9F for c in text):
+        raise HttpError(400, "invalid id")
+    return text
+
+
 def module_error(error: ValueError) -> HttpError:
     """Maps the module's ValueError texts to statuses: an unknown id is 404, the rest 400."""
     text = str(error)
     if text.startswith("not found: "):
         return HttpError(404, text)
     return HttpError(400, text)
+
+
+class KnownElements:
+    """Kind and name of the model's elements by id, kept between requests.
+
+    Reading the whole model costs far more than drawing one view (on a model
+    of 2,000 elements about ten times more), so the view query checks look ids
+    up in this copy. The copy can only lag behind the model: an id it holds
+    with a fitting kind is taken as it is, and anything else is looked up again
+    in a fresh read before it becomes an error page. A new binding of the docs
+    (a new generation) drops the copy.
+    """
+
+    def __init__(self) -> None:
+        self.by_id: dict[str, tuple[str, str]] = {}
+        self.generation: int | None = None
+
+    def find(self, element_id: str, fits: Callable[[str], bool], generation: int) -> tuple[str, str] | None:
+        """Kind and name of the element, or None; reads the model again unless the copy has a fitting one."""
+        if generation == self.generation:
+            known = self.by_id.get(element_id)
+            if known is not None and fits(known[0]):
+                return known
+        self.by_id = {e["id"]: (e["kind"], e["name"]) for e in json.loads(_native.get_model())["elements"]}
+        self.generation = generation
+        return self.by_id.get(element_id)
 
 
 class WebApp:
@@ -203,9 +309,17 @@ class WebApp:
     mermaid_dir: a folder with Mermaid's dist files to serve under /static/mermaid/;
     the process's BORVANE_C4_MERMAID_URL is pointed at it, since the module reads
     that variable whenever it builds a page.
+    docs_dir: a docs directory to bind now and to bind again whenever other
+    processes change its files, so the pages show what is on disk; without it
+    the pages show whatever the module holds.
     """
 
-    def __init__(self, public_base: str | None = None, mermaid_dir: str | os.PathLike[str] | None = None) -> None:
+    def __init__(
+        self,
+        public_base: str | None = None,
+        mermaid_dir: str | os.PathLike[str] | None = None,
+        docs_dir: str | os.PathLike[str] | None = None,
+    ) -> None:
         self.public_base = check_public_base(public_base) if public_base is not None else None
         # Placeholder for the pages that need an https base; stripped again
         # after rendering so their links become relative.
@@ -214,6 +328,8 @@ class WebApp:
         if mermaid_dir is not None:
             self.mermaid_dist = find_mermaid_dist(mermaid_dir)
             os.environ[MERMAID_URL_VARIABLE] = self.mermaid_url()
+        self.docs = LiveDocs(docs_dir) if docs_dir is not None else None
+        self.known = KnownElements()
 
     def mermaid_url(self) -> str:
         """Address of the local Mermaid module as the pages must import it."""
@@ -229,7 +345,7 @@ class WebApp:
                 raise HttpError(405, f"method {method} is not allowed; use GET or HEAD")
             response = self.route(decode_path(environ), environ)
         except HttpError as error:
-            response = self.error_response(error.status, error.message)
+            response = self.error_response(error.status, error.message, error.choices, error.choices_title)
         except RuntimeError as error:
             # The module raises it before init; the server sets that up first.
             self.log_fault(environ)
@@ -241,27 +357,37 @@ class WebApp:
         if response.status == 405:
             headers.append(("Allow", "GET, HEAD"))
         start_response(f"{response.status} {STATUS_TEXT.get(response.status, 'Error')}", headers)
-        return [b""] if method == "HEAD" else [response.body]
+        return [b""] if method == "HEAD" else in_pieces(response.body)
 
     def route(self, path: str, environ: Environ) -> Response:
         """Chooses the page for a path."""
+        if path.startswith(MERMAID_PREFIX):
+            return self.mermaid_file(path[len(MERMAID_PREFIX):])
+        if path == "/favicon.ico":
+            return Response(204, b"", None)
+        self.refresh_docs()
         if path == "/":
             return self.page(self.view_page(parse_query(environ)))
         if path == "/flows":
             return self.page(self.linked_page(_native.render_flows_html))
         if path.startswith("/flows/"):
-            return self.page(self.linked_page(_native.render_flow_html, path[len("/flows/"):]))
+            return self.page(self.linked_page(_native.render_flow_html, record_id(path[len("/flows/"):])))
         if path == "/adrs":
             return self.page(self.linked_page(_native.render_adrs_html))
         if path.startswith("/adrs/"):
-            return self.page(self.linked_page(_native.render_adr_html, path[len("/adrs/"):]))
+            return self.page(self.linked_page(_native.render_adr_html, record_id(path[len("/adrs/"):])))
         if path == "/wasm" or path.startswith("/wasm/"):
             raise HttpError(404, "no WASM viewer is served here; use the Mermaid renderer")
-        if path.startswith(MERMAID_PREFIX):
-            return self.mermaid_file(path[len(MERMAID_PREFIX):])
-        if path == "/favicon.ico":
-            return Response(204, b"", None)
         raise HttpError(404, f"no page at {path}")
+
+    def refresh_docs(self) -> None:
+        """Binds the docs again when other processes changed them; a docs
+        directory that no longer loads is an error, not a stale page."""
+        if self.docs is None:
+            return
+        self.docs.refresh()
+        if self.docs.problem is not None:
+            raise HttpError(503, f"the docs directory could not be loaded: {self.docs.problem}")
 
     # -- pages --------------------------------------------------------------
 
@@ -273,12 +399,58 @@ class WebApp:
         parent = query.get("parent") or None
         if is_all_layers(mode):
             parent = query.get("focus") or parent
+            self.check_focus(parent)
+        else:
+            self.check_parent(layer, parent, renderer)
         try:
             return _native.render_view_html(layer, parent, self.public_base or "", mode, renderer)
         except ValueError as error:
             raise module_error(error) from None
         except NotImplementedError:
             raise HttpError(501, f"this view ({self.describe_view(layer, mode)}) cannot be drawn yet") from None
+
+    # -- the view query ------------------------------------------------------
+
+    def find_element(self, element_id: str, fits: Callable[[str], bool]) -> tuple[str, str] | None:
+        """Kind and name of an element, or None when the model has no such id."""
+        return self.known.find(element_id, fits, self.docs.generation if self.docs else 0)
+
+    def view_link(self, query: str, renderer: str) -> str:
+        """Address of a view page; the renderer of the request is kept when it named one."""
+        suffix = "&renderer=" + urllib.parse.quote(renderer, safe="") if renderer != DEFAULT_RENDERER else ""
+        return f"{self.public_base or ''}/?{query}{suffix}"
+
+    def check_parent(self, layer: str, parent: str | None, renderer: str) -> None:
+        """A layer view's parent must be an element of the kind that layer looks into.
+
+        The module draws any parent text, a made-up one too, so an unknown or
+        unfitting parent is answered here, with the views that do exist.
+        Layer texts the module does not know are left to its own error.
+        """
+        if parent is None or layer not in LAYERS:
+            return
+        wanted = PARENT_KIND.get(layer)
+        if wanted is None:
+            raise HttpError(400, f"the {layer} layer takes no parent",
+                            [(self.view_link(f"layer={layer}", renderer), f"the {layer} layer")], "View instead")
+        found = self.find_element(parent, lambda kind: kind == wanted)
+        if found is not None and found[0] == wanted:
+            return
+        # From here on the known elements are a fresh read of the model.
+        fitting = [(i, name) for i, (kind, name) in self.known.by_id.items() if kind == wanted]
+        choices = [(self.view_link(f"layer={layer}&parent={urllib.parse.quote(i, safe='')}", renderer), f"{name} ({i})")
+                   for i, name in fitting[:MAX_CHOICES]]
+        title = f"{layer.capitalize()} views" if choices else f"There is no {wanted.replace('_', ' ')} to look into yet"
+        if found is None:
+            raise HttpError(404, f"not found: element {parent}", choices, title)
+        raise HttpError(400, f"the {layer} layer looks into a {wanted.replace('_', ' ')}; "
+                        f"{parent} is a {found[0].replace('_', ' ')}", choices, title)
+
+    def check_focus(self, focus: str | None) -> None:
+        """The all-layers view may focus on any element, but on one that exists."""
+        if focus is not None and self.find_element(focus, lambda _kind: True) is None:
+            raise HttpError(404, f"not found: element {focus}",
+                            [(f"{self.public_base or ''}/?mode=all", "all layers, no focus")], "View instead")
 
     def linked_page(self, render: Callable[..., str], *ids: str) -> str:
         """A decision or flow page, with relative links unless a public base is set."""
@@ -306,10 +478,12 @@ class WebApp:
             [("Cache-Control", "no-store"), ("X-Content-Type-Options", "nosniff"), ("Referrer-Policy", "no-referrer")],
         )
 
-    def error_response(self, status: int, message: str) -> Response:
+    def error_response(
+        self, status: int, message: str, choices: list[tuple[str, str]] | None = None, choices_title: str = ""
+    ) -> Response:
         return Response(
             status,
-            error_page(status, message, self.public_base or ""),
+            error_page(status, message, self.public_base or "", choices, choices_title),
             "text/html; charset=utf-8",
             [("Cache-Control", "no-store"), ("X-Content-Type-Options", "nosniff")],
         )
@@ -346,25 +520,67 @@ class WebApp:
 
 
 class ThreadingWSGIServer(socketserver.ThreadingMixIn, WSGIServer):
-    """wsgiref's server with a thread per request; threads never hold up exit."""
+    """wsgiref's server with a thread per connection, at most MAX_CONNECTIONS at once.
+
+    When every thread is busy the accept loop waits for one to finish, and new
+    clients wait in the kernel's listen queue instead of each getting a thread
+    of its own: a flood of connections that send nothing cannot pile up
+    threads without bound. Threads never hold up exit.
+    """
 
     daemon_threads = True
     allow_reuse_address = True
+    request_queue_size = LISTEN_BACKLOG
+
+    def __init__(self, *args: Any, **kwargs: Any) -> None:
+        super().__init__(*args, **kwargs)
+        self.slots = threading.BoundedSemaphore(MAX_CONNECTIONS)
+
+    def process_request(self, request: Any, client_address: Any) -> None:
+        self.slots.acquire()
+        try:
+            super().process_request(request, client_address)
+        except RuntimeError:
+            # The thread could not be started, so it cannot give the slot back.
+            # (Ctrl-C or SIGTERM may interrupt a start that did succeed: that
+            # thread gives its slot back itself, and serving ends anyway.)
+            self.slots.release()
+            raise
+
+    def process_request_thread(self, request: Any, client_address: Any) -> None:
+        try:
+            super().process_request_thread(request, client_address)
+        finally:
+            self.slots.release()
 
 
 class QuietHandler(WSGIRequestHandler):
-    """Logs requests unless the server was asked to be quiet."""
+    """Logs requests unless the server was asked to be quiet; closes silent connections.
+
+    `timeout` (seconds) applies to every read and write of the connection, so
+    a client that opens a connection and sends nothing, or only part of its
+    request, loses it after that long instead of holding a thread forever.
+    """
 
     quiet = False
+    timeout = IDLE_TIMEOUT
+
+    def handle(self) -> None:
+        try:
+            super().handle()
+        except TimeoutError:
+            self.close_connection = True  # nothing sensible to answer to a request that never arrived
 
     def log_message(self, format: str, *args: Any) -> None:  # noqa: A002 - wsgiref's name
         if not self.quiet:
             super().log_message(format, *args)
 
 
-def make_web_server(app: WebApp, host: str = "127.0.0.1", port: int = 8000, quiet: bool = False) -> WSGIServer:
+def make_web_server(
+    app: WebApp, host: str = "127.0.0.1", port: int = 8000, quiet: bool = False, idle_timeout: float = IDLE_TIMEOUT
+) -> WSGIServer:
     """A bound server for the application; port 0 picks a free one."""
-    handler = type("Handler", (QuietHandler,), {"quiet": quiet})
+    handler = type("Handler", (QuietHandler,), {"quiet": quiet, "timeout": idle_timeout})
     return make_server(host, port, app, server_class=ThreadingWSGIServer, handler_class=handler)
 
 
@@ -380,14 +596,61 @@ def stop_on_terminate(_signum: int, _frame: Any) -> None:
     raise KeyboardInterrupt
 
 
-def serve(app: WebApp, host: str = "127.0.0.1", port: int = 8000, quiet: bool = False) -> None:
-    """Serves until interrupted (Ctrl-C or SIGTERM), printing the address first.
+def keep_freed_memory() -> None:
+    """Asks glibc's allocator to keep freed memory for reuse instead of giving it back at once.
+
+    Every connection runs on a new thread, and building a page allocates and
+    frees a good deal. With glibc's sliding thresholds the heaps of those
+    threads were handed back to the system and faulted in again on nearly
+    every request, which doubled the CPU time of a view page in the serve
+    benchmark. Fixed thresholds stop that. Without glibc nothing changes.
+    """
+    try:
+        mallopt = ctypes.CDLL(None).mallopt
+    except (OSError, AttributeError):
+        return
+    m_trim_threshold, m_mmap_threshold = -1, -3  # glibc's malloc.h
+    mallopt(m_trim_threshold, 64 << 20)
+    mallopt(m_mmap_threshold, 4 << 20)
+
+
+def choose_mermaid(mermaid_dir: str | os.PathLike[str] | None) -> Path | None:
+    """The Mermaid folder a server should host: the one given, else the
+    project's own copy, unless BORVANE_C4_MERMAID_URL already names an address."""
+    if mermaid_dir is not None:
+        return Path(mermaid_dir)
+    if os.environ.get(MERMAID_URL_VARIABLE):
+        return None
+    return project_mermaid_dist()
+
+
+def print_mermaid_source(app: WebApp) -> None:
+    """Says where the pages get Mermaid from; warns when that needs the internet."""
+    if app.mermaid_dist is not None:
+        version = mermaid_version(app.mermaid_dist)
+        print(f"Mermaid {version or '(version unknown)'}: local copy from {app.mermaid_dist}, "
+              f"served at {app.mermaid_url()}", flush=True)
+    elif os.environ.get(MERMAID_URL_VARIABLE):
+        print(f"Mermaid: {os.environ[MERMAID_URL_VARIABLE]} (from {MERMAID_URL_VARIABLE})", flush=True)
+    else:
+        print(f"warning: no local Mermaid copy, so the pages load Mermaid from {MERMAID_CDN_URL} and draw "
+              "no diagrams without internet; `make deps` installs a copy, or pass --mermaid-dir",
+              file=sys.stderr, flush=True)
+
+
+def serve(
+    app: WebApp, host: str = "127.0.0.1", port: int = 8000, quiet: bool = False, idle_timeout: float = IDLE_TIMEOUT
+) -> None:
+    """Serves until interrupted (Ctrl-C or SIGTERM), printing where Mermaid
+    comes from and the address first.
 
     Binding errors (a port in use) come out as OSError before anything is printed.
     """
-    with make_web_server(app, host, port, quiet) as server:
+    with make_web_server(app, host, port, quiet, idle_timeout) as server:
         if threading.current_thread() is threading.main_thread():
             signal.signal(signal.SIGTERM, stop_on_terminate)
+        keep_freed_memory()
+        print_mermaid_source(app)
         print(f"serving on {server_address(server)}", flush=True)
         try:
             server.serve_forever(poll_interval=0.25)

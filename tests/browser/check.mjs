@@ -2,12 +2,14 @@
 //
 // Usage: node check.mjs CONFIG.json
 // CONFIG: {"base": "http://127.0.0.1:PORT", "outDir": "...", "chromium": "/usr/bin/chromium",
-//          "userDataDir": "...", "hostile": false,
+//          "userDataDir": "...", "hostile": false, "offline": false,
 //          "pages": [{"name": "...", "path": "/...", "kind": "mermaid-view" | "wasm-view" | "flow" | "plain",
 //                     "viewport": {"width": 390, "height": 844}, "zoom": true}]}
 // Output: one JSON object on standard output, {"pages": [...], "alarms": [...]}, one entry per
 // page with its status, console errors, failed responses, a screenshot path and what the
-// page's kind lets us look at. The caller decides what is right; this script only fails
+// page's kind lets us look at. With "offline" every request that does not go to base is
+// refused as if there were no network, and each page lists the addresses it requested.
+// The caller decides what is right; this script only fails
 // (exit 2) when the browser cannot be driven at all.
 import { readFileSync, mkdirSync } from 'node:fs';
 import path from 'node:path';
@@ -146,6 +148,10 @@ async function checkPage(context, entry) {
   page.on('console', (msg) => { if (msg.type() === 'error') result.consoleErrors.push(msg.text()); });
   page.on('pageerror', (err) => result.pageErrors.push(String(err && err.message ? err.message : err)));
   page.on('response', (r) => { if (r.status() >= 400) result.badResponses.push(`${r.status()} ${r.url()}`); });
+  if (config.offline) {
+    result.requested = [];
+    page.on('request', (r) => result.requested.push(r.url()));
+  }
   page.on('requestfailed', (r) => result.badResponses.push(`failed ${r.url()} ${r.failure() && r.failure().errorText}`));
   page.on('dialog', (d) => { result.dialogs.push(d.message()); d.dismiss().catch(() => {}); });
   page.on('popup', (p) => { result.dialogs.push(`popup ${p.url()}`); p.close().catch(() => {}); });
@@ -187,6 +193,10 @@ async function main() {
     context.setDefaultTimeout(WAIT);
     await context.exposeBinding('__borvaneAlarm', (_source, what) => { alarms.push(String(what)); });
     await context.addInitScript(GUARD);
+    if (config.offline) {
+      await context.route('**/*', (route) => (route.request().url().startsWith(config.base + '/')
+        ? route.continue() : route.abort('internetdisconnected')));
+    }
     const pages = [];
     for (const entry of config.pages) pages.push(await checkPage(context, entry));
     process.stdout.write(JSON.stringify({ pages, alarms }));

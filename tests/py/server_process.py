@@ -19,6 +19,11 @@ def child_env(**extra: str) -> dict:
 def read_address(proc: subprocess.Popen, timeout: float = 60) -> str:
     """Reads the child's output until its "serving on" line and returns the address
     printed there (ending in "/"); kills the child and fails after `timeout`."""
+    return read_start(proc, timeout)[0]
+
+
+def read_start(proc: subprocess.Popen, timeout: float = 60) -> tuple[str, str]:
+    """Like read_address, and also returns everything printed up to the address."""
     deadline, seen = time.monotonic() + timeout, b""
     while time.monotonic() < deadline:
         ready, _, _ = select.select([proc.stdout], [], [], 0.5)
@@ -29,6 +34,6 @@ def read_address(proc: subprocess.Popen, timeout: float = 60) -> str:
             seen += chunk
             found = re.search(rb"serving on (http://\S+)", seen)
             if found:
-                return found.group(1).decode()
+                return found.group(1).decode(), seen.decode(errors="replace")
     proc.kill()
     raise AssertionError("the server printed no address: " + seen.decode(errors="replace")[-2000:])

@@ -27,7 +27,8 @@ from pathlib import Path
 
 import pytest
 
-from server_process import child_env, read_address
+from borvane_c4.web import MERMAID_ENTRY, MERMAID_PREFIX, project_mermaid_dist
+from server_process import child_env, read_address, read_start
 
 ROOT = Path(__file__).resolve().parents[2]
 BROWSER_DIR = ROOT / "tests" / "browser"
@@ -89,10 +90,11 @@ def status_of(url: str) -> int:
         return error.code
 
 
-def run_checks(tools: dict, base: str, out_dir: Path, pages: list[dict], hostile: bool = False) -> dict:
+def run_checks(tools: dict, base: str, out_dir: Path, pages: list[dict], hostile: bool = False,
+               offline: bool = False) -> dict:
     """Runs check.mjs over the pages; returns its report keyed by page name."""
     config = {"base": base, "outDir": str(out_dir / "screens"), "chromium": tools["chromium"],
-              "userDataDir": str(out_dir / "profile"), "hostile": hostile, "pages": pages}
+              "userDataDir": str(out_dir / "profile"), "hostile": hostile, "offline": offline, "pages": pages}
     config_file = out_dir / "check.json"
     config_file.write_text(json.dumps(config))
     done = subprocess.run([tools["node"], str(BROWSER_DIR / "check.mjs"), str(config_file)],
@@ -209,6 +211,30 @@ def test_pages_work_in_a_real_browser(browser_tools, bookshop, tmp_path):
         assert flow["svgDrawn"] and flow["diagram"] not in (None, "error") and flow["renderError"] is None, flow
 
 
+def test_serve_draws_diagrams_offline_with_the_projects_own_mermaid(browser_tools, bookshop, tmp_path):
+    """No --mermaid-dir and no network: the pages draw with the copy that `make deps` installs."""
+    if project_mermaid_dist() is None:
+        pytest.skip("no project Mermaid copy: scripts/install-mermaid.sh installs it")
+    proc = subprocess.Popen(
+        [sys.executable, "-m", "borvane_c4", "serve", "--docs", str(bookshop), "--port", "0", "--quiet"],
+        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=child_env())
+    try:
+        address, banner = read_start(proc)
+        base = address.rstrip("/")
+        pages = [{"name": "view-context", "path": "/?layer=context", "kind": "mermaid-view"},
+                 {"name": "flow-checkout", "path": "/flows/checkout", "kind": "flow"}]
+        report = run_checks(browser_tools, base, tmp_path, pages, offline=True)
+    finally:
+        stop(proc)
+    assert re.search(r"^Mermaid 11\.[0-9.]+: local copy from .*, served at /static/mermaid/mermaid\.esm\.min\.mjs$",
+                     banner, re.M), banner
+    for page in pages:
+        seen = report["by_name"][page["name"]]
+        assert_clean(seen)  # a request off the machine would be listed as failed
+        assert seen["svgDrawn"] and seen["diagram"] not in (None, "error"), seen
+        assert base + MERMAID_PREFIX + MERMAID_ENTRY in seen["requested"], seen["requested"]
+
+
 # -- hostile model text -----------------------------------------------------------
 
 # Every payload sets the flag or calls alert; the browser side traps both.
@@ -299,17 +325,19 @@ def test_hostile_model_text_runs_no_script(browser_tools, bound, repo, tmp_path,
             ("view-component", "/?layer=component&parent=web"),
             ("view-component-evil-parent", "/?layer=component&parent=" + q(EVIL_CONTAINER, safe="")),
             ("view-code", "/?layer=code&parent=comp"),
-            ("view-evil-query", "/?layer=context&parent=" + q(IMG, safe="") + "&renderer=" + q(ATTR, safe="")),
+            ("view-evil-renderer", "/?layer=container&parent=shop&renderer=" + q(ATTR, safe="")),
         ]
         pages = [
             *({"name": n, "path": p, "kind": "mermaid-view", "zoom": n == "view-context"} for n, p in views),
             {"name": "view-wasm", "path": "/?layer=container&parent=shop&renderer=wasm", "kind": "wasm-view"},
-            all_layers_page(base, "mode=all&renderer=mermaid&focus=" + q(IMG, safe=""), "view-all"),
+            all_layers_page(base, "mode=all&renderer=mermaid&focus=" + q(EVIL_ID, safe=""), "view-all"),
             {"name": "flows", "path": "/flows", "kind": "plain"},
             *({"name": f"flow-{f}", "path": f"/flows/{f}", "kind": "flow"} for f in HOSTILE_FLOWS),
             {"name": "adrs", "path": "/adrs", "kind": "plain"},
             {"name": "adr-evil", "path": "/adrs/adr-evil", "kind": "plain"},
             {"name": "flow-unknown", "path": "/flows/" + q(IMG, safe=""), "kind": "plain", "expect": 404},
+            {"name": "view-unknown-parent", "path": "/?layer=container&parent=" + q(IMG, safe=""), "kind": "plain",
+             "expect": 404},
         ]
         report = run_checks(browser_tools, base, tmp_path, pages, hostile=True)
     finally:

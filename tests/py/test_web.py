@@ -5,6 +5,7 @@ query handling, the mapping of the module's failures to statuses, relative
 links, the local Mermaid copy, and that no answer ever carries a trace.
 """
 
+import html
 import json
 import os
 import re
@@ -50,6 +51,11 @@ class Answer:
     def message(self) -> str:
         found = re.search(r'<p class="message">(.*?)</p>', self.text)
         return found.group(1) if found else ""
+
+    def choices(self) -> list[str]:
+        """The addresses an error page offers instead."""
+        found = re.search(r'<ul class="choices">(.*?)</ul>', self.text)
+        return [html.unescape(h) for h in hrefs(found.group(1))] if found else []
 
 
 def call(app, path: str, query: str = "", method: str = "GET") -> Answer:
@@ -184,6 +190,53 @@ def test_unknown_id_page_names_the_id_escaped(app):
     assert "<b>" not in answer.text and "&lt;b&gt;x&lt;/b&gt;" in answer.message()
 
 
+# A view query whose parent (or focus) is not what the view looks into:
+# status, message, and the views the page offers instead.
+VIEW_QUERY_FAULTS = [
+    ("layer=container&parent=nonexistent", 404, "not found: element nonexistent", ["/?layer=container&parent=shop"]),
+    ("layer=component&parent=shop", 400, "the component layer looks into a container; shop is a software system",
+     ["/?layer=component&parent=api"]),
+    ("layer=code&parent=api&renderer=wasm", 400, "the code layer looks into a component; api is a container",
+     ["/?layer=code&parent=orders&renderer=wasm"]),
+    ("layer=container&parent=user", 400, "the container layer looks into a software system; user is a person",
+     ["/?layer=container&parent=shop"]),
+    ("layer=context&parent=shop", 400, "the context layer takes no parent", ["/?layer=context"]),
+    ("mode=all&focus=nonexistent", 404, "not found: element nonexistent", ["/?mode=all"]),
+]
+
+
+@pytest.mark.parametrize("query, status, message, choices", VIEW_QUERY_FAULTS)
+def test_a_parent_the_view_cannot_look_into_is_refused_with_the_choices(app, query, status, message, choices):
+    answer = call(app, "/", query)
+    assert (answer.code, answer.message(), answer.choices()) == (status, message, choices)
+
+
+def test_the_checks_follow_the_model(app, workspace):
+    assert call(app, "/", "layer=container&parent=shop").code == 200
+    workspace.upsert_element("<b>x</b>", "software_system", "Evil <i>", None, None, None, None, None)
+    assert call(app, "/", "layer=container&parent=%3Cb%3Ex%3C%2Fb%3E").code == 200
+    answer = call(app, "/", "layer=container&parent=api")
+    assert answer.choices() == ["/?layer=container&parent=%3Cb%3Ex%3C%2Fb%3E", "/?layer=container&parent=shop"]
+    assert "<i>" not in answer.text and "Evil &lt;i&gt; (&lt;b&gt;x&lt;/b&gt;)" in answer.text
+
+
+@pytest.mark.parametrize("path", ["/adrs/adr-1\x00", "/flows/checkout\x00", "/adrs/adr-1\nx", "/flows/\x7f"])
+def test_an_id_with_a_control_character_is_invalid(app, path):
+    answer = call(app, path)
+    assert (answer.code, answer.message()) == (400, "invalid id")
+
+
+def test_a_docs_directory_that_stops_loading_is_a_503_until_it_loads_again(workspace, repo):
+    app = WebApp(docs_dir=repo / "docs")
+    app.docs.interval = 0  # look at the files on every request
+    broken = repo / "docs" / "adr" / "adr-2.toml"
+    broken.write_text("id = [unclosed\n")
+    answer = call(app, "/adrs")
+    assert answer.code == 503 and answer.message().startswith("the docs directory could not be loaded: ")
+    broken.unlink()
+    assert call(app, "/adrs/adr-1").code == 200
+
+
 def test_a_base_the_module_rejects_is_400(app):
     app.public_base = "http://plain.example"  # past the application's own check on purpose
     for path in ("/", "/flows", "/flows/checkout", "/adrs", "/adrs/adr-1"):
@@ -262,6 +315,13 @@ def test_a_folder_without_mermaid_is_refused(tmp_path):
         WebApp(mermaid_dir=tmp_path)
 
 
+def test_serving_without_a_local_mermaid_copy_warns_that_pages_need_the_cdn(native, capsys):
+    web.print_mermaid_source(WebApp())
+    out, err = capsys.readouterr()
+    assert out == ""
+    assert err.startswith(f"warning: no local Mermaid copy, so the pages load Mermaid from {web.MERMAID_CDN_URL}")
+
+
 # -- the serve command and the demo --------------------------------------------
 
 
@@ -304,11 +364,17 @@ def test_serve_command_serves_a_docs_directory(workspace, repo):
     (["--public-base", "http://c4.example"], "public base must be an https:// address"),
     (["--mermaid-dir", "."], "no mermaid.esm.min.mjs"),
     (["--port", "70000"], "out of range"),
+    (["--idle-timeout", "0"], "--idle-timeout 0 must be more than 0 seconds"),
+    (["--docs", "{tmp}/no/such/dir"], "the docs directory {tmp}/no/such/dir does not exist"),
+    (["--docs", "{tmp}/file"], "the docs directory {tmp}/file is not a directory"),
 ])
-def test_serve_command_refuses_bad_options(options, text):
+def test_serve_command_refuses_bad_options(options, text, tmp_path):
+    (tmp_path / "file").write_text("")
+    options = [o.format(tmp=tmp_path) for o in options]
     done = subprocess.run([sys.executable, "-m", "borvane_c4", "serve", *options], capture_output=True,
                           text=True, env=child_env(), timeout=60, check=False)
-    assert done.returncode == 2 and text in done.stderr and "Traceback" not in done.stderr
+    assert done.returncode == 2 and text.format(tmp=tmp_path) in done.stderr and "Traceback" not in done.stderr
+    assert not (tmp_path / "no").exists()
 
 
 def test_demo_once_reports_and_exits():
