@@ -107,10 +107,10 @@ def run_checks(tools: dict, base: str, out_dir: Path, pages: list[dict], hostile
 
 
 def all_layers_page(base: str, query: str, name: str) -> dict:
-    """The all-layers view is drawn once the nested layout exists; until then it is a 501 page."""
+    """The all-layers view, drawn like every other view."""
     code = status_of(base + "/?" + query)
-    assert code in (200, 501), code
-    return {"name": name, "path": "/?" + query, "kind": "mermaid-view" if code == 200 else "plain", "expect": code}
+    assert code == 200, code
+    return {"name": name, "path": "/?" + query, "kind": "mermaid-view", "expect": code}
 
 
 def camera(transform: str) -> list[float]:
