@@ -302,3 +302,32 @@ TEST(TrunkNotes, WhichEdgesAreTrunks) {
 
 }  // namespace
 }  // namespace borvane::scene::nested
+
+namespace borvane::scene::highway {
+namespace {
+
+// Two containers side by side in a system: their rails lie on the same side
+// of both, so a rail route would run back through one of them. They are
+// joined among their siblings instead.
+TEST(HighwayEdges, SideBySideFramesDoNotUseRails) {
+  std::vector<SceneNode> nodes{box("s", ElementKind::SoftwareSystem, 0, 0, 1200, 500, std::nullopt, true),
+                               box("a", ElementKind::Container, 100, 100, 300, 200, "s", true),
+                               box("b", ElementKind::Container, 700, 120, 300, 200, "s", true)};
+  nodes[1].depth = nodes[2].depth = 1;
+  ParentMap parents{{"a", "s"}, {"b", "s"}};
+  std::vector<Relationship> rels{rel("r", "a", "b")};
+  auto common = [](std::string_view, std::string_view) { return std::optional<std::string_view>("s"); };
+  HighwayEdges routed = route_all_highway(nodes, rels, parents, common);
+  ASSERT_EQ(routed.edges.size(), 1u);
+  const auto& pts = routed.edges[0].points;
+  for (const SceneNode& n : {nodes[1], nodes[2]}) {
+    Aabb inside = Aabb::from_rect(n.x + 4, n.y + 4, n.w - 8, n.h - 8);
+    for (std::size_t i = 0; i + 1 < pts.size(); ++i)
+      EXPECT_FALSE(segment_hits_aabb(inside, pts[i].first, pts[i].second, pts[i + 1].first, pts[i + 1].second))
+          << "segment " << i << " runs through " << n.id;
+  }
+  EXPECT_EQ(pts.front().first, 400);  // leaves a on its east side, facing b
+}
+
+}  // namespace
+}  // namespace borvane::scene::highway
