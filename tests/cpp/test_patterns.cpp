@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "scene/geom/collision.hpp"
 #include "scene/repair/patterns.hpp"
 
 namespace borvane::scene::patterns {
@@ -77,6 +78,19 @@ TEST(Patterns, NeighboursJoinThroughTheGapUnlessABoxStandsBetween) {
   std::vector<SceneEdge> long_way{edge("a", "c", {{100, 20}, {120, 20}, {120, 90}, {280, 90}, {280, 30}, {300, 30}})};
   apply_patterns(long_way, two);
   EXPECT_EQ(long_way[0].points, (Route{{100, 30}, {300, 30}}));
+}
+
+// No rule makes a route run through a box it did not cross before: here
+// every shortcut of the back-tracking route over the blocker would.
+TEST(Patterns, NoShortcutThroughAThirdBox) {
+  std::vector<SceneNode> nodes{box("f", 0, 0, 100, 50), box("t", 300, 0, 100, 50), box("wall", 150, -20, 40, 200)};
+  Route over{{100, 25}, {120, 25}, {120, -60}, {270, -60}, {270, 25}, {260, 25}, {300, 25}};
+  std::vector<SceneEdge> edges{edge("f", "t", over)};
+  apply_patterns(edges, nodes);
+  const Aabb wall = Aabb::from_rect(150, -20, 40, 200);
+  const Route& r = edges[0].points;
+  for (std::size_t i = 0; i + 1 < r.size(); ++i)
+    EXPECT_FALSE(segment_hits_aabb(wall, r[i].first, r[i].second, r[i + 1].first, r[i + 1].second)) << i;
 }
 
 TEST(Patterns, CorridorTracksSpreadOnlyOverlappingRuns) {

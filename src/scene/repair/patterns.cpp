@@ -1,6 +1,7 @@
 // The route pattern pass: its order of steps and the rules that look at one
 // edge at a time.
 #include "scene/repair/patterns.hpp"
+#include "scene/repair/foreign_boxes.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -82,51 +83,6 @@ bool contains(const NodeMap& nodes, const SceneNode& outer, const SceneNode& inn
   return false;
 }
 
-// The boxes a route of an edge may cross: its own ends and their ancestors.
-std::unordered_set<std::string_view> own_boxes(const NodeMap& nodes, const SceneNode& f, const SceneNode& t) {
-  std::unordered_set<std::string_view> own;
-  for (const SceneNode* n : {&f, &t}) {
-    while (n && own.insert(n->id).second) {
-      if (!n->parent_id) break;
-      auto it = nodes.find(*n->parent_id);
-      n = it == nodes.end() ? nullptr : it->second;
-    }
-  }
-  return own;
-}
-
-// The boxes of the scene, indexed for the test whether a new route crosses a
-// box it does not belong to.
-class BoxIndex {
- public:
-  explicit BoxIndex(std::span<const SceneNode> nodes) : nodes_(nodes) {
-    std::vector<Aabb> boxes;
-    boxes.reserve(nodes.size());
-    for (const SceneNode& n : nodes) boxes.push_back(Aabb::from_rect(n.x, n.y, n.w, n.h));
-    boxes_ = std::move(boxes);
-    hash_ = SpatialHash::build(boxes_, 64);
-  }
-
-  // Whether a segment of the route runs through a box outside `own`.
-  bool crosses_foreign(std::span<const Point> route, const std::unordered_set<std::string_view>& own) const {
-    for (std::size_t i = 0; i + 1 < route.size(); ++i) {
-      const Point a = route[i], b = route[i + 1];
-      Aabb span{std::min(a.first, b.first), std::min(a.second, b.second), std::max(a.first, b.first),
-                std::max(a.second, b.second)};
-      bool hit = hash_.any_in_cells(span, [&](std::size_t k) {
-        return !own.contains(nodes_[k].id) && segment_hits_aabb(boxes_[k], a.first, a.second, b.first, b.second);
-      });
-      if (hit) return true;
-    }
-    return false;
-  }
-
- private:
-  std::span<const SceneNode> nodes_;
-  std::vector<Aabb> boxes_;
-  SpatialHash hash_;
-};
-
 // Neighbours are joined through the gap between them; the channel route
 // replaces a clearly longer or badly shaped route.
 // It is not taken when it would run through a box other than its ends and
@@ -139,10 +95,10 @@ void neighbour_rule(std::vector<Point>& r, const Ends& ends, const bus::AttachPo
     r = std::move(n);
 }
 
-void stab_rule(std::vector<Point>& r, const Ends& ends) {
+void stab_rule(std::vector<Point>& r, const Ends& ends, const ForeignBoxes& foreign) {
   if (r.size() < 2 || !ends.stabs(r)) return;
   std::vector<Point> c = south_then_across(ends.f, ends.t);
-  if (!ends.stabs(c)) r = std::move(c);
+  if (!ends.stabs(c) && !foreign.worse(c, r)) r = std::move(c);
 }
 
 // Picks the shortest qualifying candidate; equal lengths go to fewer points
@@ -186,7 +142,7 @@ void spur_rule(std::vector<Point>& r, const Ends& ends, const BoxIndex& boxes,
   });
 }
 
-void back_track_rule(std::vector<Point>& r, const Ends& ends) {
+void back_track_rule(std::vector<Point>& r, const Ends& ends, const ForeignBoxes& foreign) {
   if (r.size() < 3 || !has_back_track(r)) return;
   const Point first = r.front(), last = r.back();
   std::vector<std::vector<Point>> candidates{built({first, {last.first, first.second}, last}),
@@ -194,16 +150,16 @@ void back_track_rule(std::vector<Point>& r, const Ends& ends) {
                                              south_then_across(ends.f, ends.t)};
   const std::vector<Point> current = r;
   take_best(r, std::move(candidates), false,
-            [&](const std::vector<Point>& c) { return !ends.stabs(c) && shorter(c, current); });
+            [&](const std::vector<Point>& c) { return !ends.stabs(c) && shorter(c, current) && !foreign.worse(c, current); });
 }
 
-void detour_rule(std::vector<Point>& r, const Ends& ends) {
+void detour_rule(std::vector<Point>& r, const Ends& ends, const ForeignBoxes& foreign) {
   if (r.size() < 2) return;
   const Point first = r.front(), last = r.back();
   double direct = std::abs(first.first - last.first) + std::abs(first.second - last.second);
   if (!(route_length(r) > kDetourFactor * std::max(direct, 1.0))) return;
   std::vector<Point> c = south_then_across(ends.f, ends.t);
-  if (!ends.stabs(c) && shorter(c, r)) r = std::move(c);
+  if (!ends.stabs(c) && shorter(c, r) && !foreign.worse(c, r)) r = std::move(c);
 }
 
 void per_edge_rules(SceneEdge& edge, const NodeMap& nodes, const BoxIndex& boxes) {
@@ -218,11 +174,13 @@ void per_edge_rules(SceneEdge& edge, const NodeMap& nodes, const BoxIndex& boxes
     neighbour_rule(r, ends, *at, boxes, own);
     return;
   }
-  stab_rule(r, ends);
+  const ForeignBoxes foreign{boxes, own};
+  stab_rule(r, ends, foreign);
   spur_rule(r, ends, boxes, own);
-  if (auto fixed = fix_channel_notch(r, f, t, ends.f_contains_t, ends.t_contains_f)) r = std::move(*fixed);
-  back_track_rule(r, ends);
-  detour_rule(r, ends);
+  if (auto fixed = fix_channel_notch(r, f, t, ends.f_contains_t, ends.t_contains_f); fixed && !foreign.worse(*fixed, r))
+    r = std::move(*fixed);
+  back_track_rule(r, ends, foreign);
+  detour_rule(r, ends, foreign);
 }
 
 // Matches a notch on the five points from u: B (horizontal notch) before A.
@@ -300,8 +258,8 @@ bool apply_patterns(std::span<SceneEdge> edges, std::span<const SceneNode> nodes
   NodeMap map;
   for (const SceneNode& n : nodes) map[n.id] = &n;
   bool changed = false;
+  const BoxIndex boxes(nodes);
   if (!edges.empty() && !nodes.empty()) {
-    BoxIndex boxes(nodes);
     for (SceneEdge& e : edges) {
       std::vector<Point> before = e.points;
       per_edge_rules(e, map, boxes);
@@ -312,18 +270,20 @@ bool apply_patterns(std::span<SceneEdge> edges, std::span<const SceneNode> nodes
   snapshot.reserve(edges.size());
   for (const SceneEdge& e : edges) snapshot.push_back(e.points);
 
-  assign_corridor_tracks(edges, map);
+  assign_corridor_tracks(edges, map, &boxes);
   changed = spread_arrow_fans(edges, map) || changed;
   for (SceneEdge& e : edges) {
     auto f = map.find(e.from), t = map.find(e.to);
     if (f == map.end() || t == map.end()) continue;
     bool fc = contains(map, *f->second, *t->second), tc = contains(map, *t->second, *f->second);
-    if (auto fixed = fix_channel_notch(e.points, *f->second, *t->second, fc, tc)) {
+    auto fixed = fix_channel_notch(e.points, *f->second, *t->second, fc, tc);
+    ForeignBoxes foreign{boxes, own_boxes(map, *f->second, *t->second)};
+    if (fixed && !foreign.worse(*fixed, e.points)) {
       e.points = std::move(*fixed);
       changed = true;
     }
   }
-  lift_runs_off_labels(edges, map);
+  lift_runs_off_labels(edges, map, &boxes);
   for (SceneEdge& e : edges) {
     if (e.points.size() < 2) continue;
     std::vector<Point> orthogonal = ensure_orthogonal_poly(e.points);

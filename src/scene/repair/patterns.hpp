@@ -44,7 +44,10 @@ std::optional<std::vector<Point>> fix_channel_notch(std::span<const Point> point
 // are moved onto tracks 14 apart. A run that ends a route moves only along
 // an east or west side of its box (clamped to the side), never off a north
 // or south side.
-void assign_corridor_tracks(std::span<SceneEdge> edges, const NodeMap& nodes);
+// With a box index, a run does not move where its route would cross a box it
+// did not cross before.
+class BoxIndex;
+void assign_corridor_tracks(std::span<SceneEdge> edges, const NodeMap& nodes, const BoxIndex* boxes = nullptr);
 
 // The ends of edges that meet the same side of the same box are spread
 // evenly along that side; true when a route changed.
@@ -55,7 +58,7 @@ std::optional<Aabb> label_chip(const SceneEdge& edge);
 
 // Moves a horizontal run that crosses another edge's label chip 16 up or
 // down, when that clears the chip and costs at most 17 in length.
-void lift_runs_off_labels(std::span<SceneEdge> edges, const NodeMap& nodes);
+void lift_runs_off_labels(std::span<SceneEdge> edges, const NodeMap& nodes, const BoxIndex* boxes = nullptr);
 
 // Which side of a box a route end lies on ('W', 'E', 'N', 'S', within 3), or
 // 0 for none.

@@ -10,6 +10,7 @@
 
 #include "domain/text.hpp"
 #include "scene/geom/collision.hpp"
+#include "scene/repair/foreign_boxes.hpp"
 #include "scene/repair/patterns.hpp"
 #include "scene/text/text_metrics.hpp"
 
@@ -69,7 +70,8 @@ void move_run_points(std::vector<Point>& points, std::size_t segment, double y) 
 }
 
 // Spreads one cluster of mutually overlapping runs around its smallest y.
-void spread_cluster(std::span<SceneEdge> edges, std::vector<Run> cluster, const NodeMap& nodes) {
+void spread_cluster(std::span<SceneEdge> edges, std::vector<Run> cluster, const NodeMap& nodes,
+                    const BoxIndex* boxes) {
   double y0 = cluster.front().y;
   for (const Run& r : cluster) y0 = std::min(y0, r.y);
   std::stable_sort(cluster.begin(), cluster.end(), [](const Run& a, const Run& b) { return a.edge < b.edge; });
@@ -77,7 +79,11 @@ void spread_cluster(std::span<SceneEdge> edges, std::vector<Run> cluster, const 
   for (std::size_t k = 0; k < cluster.size(); ++k) {
     double track = y0 + kTrack * static_cast<double>(k) - kTrack * (n - 1) / 2;
     SceneEdge& e = edges[cluster[k].edge];
-    if (auto y = allowed_y(e, cluster[k].segment, track, nodes)) move_run_points(e.points, cluster[k].segment, *y);
+    auto y = allowed_y(e, cluster[k].segment, track, nodes);
+    if (!y) continue;
+    std::vector<Point> moved = e.points;
+    move_run_points(moved, cluster[k].segment, *y);
+    if (!newly_foreign(e, moved, nodes, boxes)) e.points = std::move(moved);
   }
 }
 
@@ -132,7 +138,7 @@ char side_of(const SceneNode& box, Point p) {
   return 0;
 }
 
-void assign_corridor_tracks(std::span<SceneEdge> edges, const NodeMap& nodes) {
+void assign_corridor_tracks(std::span<SceneEdge> edges, const NodeMap& nodes, const BoxIndex* boxes) {
   std::vector<Run> runs;
   for (std::size_t e = 0; e < edges.size(); ++e) {
     const auto& pts = edges[e].points;
@@ -150,7 +156,7 @@ void assign_corridor_tracks(std::span<SceneEdge> edges, const NodeMap& nodes) {
     while (end < runs.size() && runs[end].y - runs[start].y < kCorridorReach) ++end;
     std::vector<Run> corridor(runs.begin() + static_cast<std::ptrdiff_t>(start),
                               runs.begin() + static_cast<std::ptrdiff_t>(end));
-    for (std::vector<Run>& cluster : overlap_clusters(corridor)) spread_cluster(edges, std::move(cluster), nodes);
+    for (std::vector<Run>& cluster : overlap_clusters(corridor)) spread_cluster(edges, std::move(cluster), nodes, boxes);
     start = end;
   }
   for (SceneEdge& e : edges) e.points = without_near_duplicates(e.points);
@@ -224,7 +230,7 @@ std::optional<Aabb> label_chip(const SceneEdge& edge) {
   return text_aabb(edge.label_x, edge.label_y, kEdgeLabelFont, edge.label).expanded(kChipGrow);
 }
 
-void lift_runs_off_labels(std::span<SceneEdge> edges, const NodeMap& nodes) {
+void lift_runs_off_labels(std::span<SceneEdge> edges, const NodeMap& nodes, const BoxIndex* boxes) {
   std::vector<std::optional<Aabb>> chips;
   chips.reserve(edges.size());
   for (const SceneEdge& e : edges) chips.push_back(label_chip(e));
@@ -250,6 +256,7 @@ void lift_runs_off_labels(std::span<SceneEdge> edges, const NodeMap& nodes) {
         if (segment_hits_aabb(chip, copy[*hit].first, copy[*hit].second, copy[*hit + 1].first, copy[*hit + 1].second))
           continue;
         if (route_length(copy) > length + kChipCost) continue;
+        if (newly_foreign(edge, copy, nodes, boxes)) continue;
         pts = without_near_duplicates(copy);
         break;
       }

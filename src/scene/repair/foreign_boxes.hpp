@@ -1,0 +1,92 @@
+#pragma once
+// The boxes a route may not cross: every box of the scene except the edge's
+// own ends and their ancestors. The pattern steps use it so that a reshaped
+// route never runs through a box it did not cross before.
+#include <algorithm>
+#include <span>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "scene/geom/collision.hpp"
+#include "scene/repair/patterns.hpp"
+
+namespace borvane::scene::patterns {
+
+// The boxes a route of an edge may cross: its own ends and their ancestors.
+inline std::unordered_set<std::string_view> own_boxes(const NodeMap& nodes, const SceneNode& f, const SceneNode& t) {
+  std::unordered_set<std::string_view> own;
+  for (const SceneNode* n : {&f, &t}) {
+    while (n && own.insert(n->id).second) {
+      if (!n->parent_id) break;
+      auto it = nodes.find(*n->parent_id);
+      n = it == nodes.end() ? nullptr : it->second;
+    }
+  }
+  return own;
+}
+
+// The boxes of the scene, indexed for the test whether a new route crosses a
+// box it does not belong to.
+class BoxIndex {
+ public:
+  explicit BoxIndex(std::span<const SceneNode> nodes) : nodes_(nodes) {
+    std::vector<Aabb> boxes;
+    boxes.reserve(nodes.size());
+    for (const SceneNode& n : nodes) boxes.push_back(Aabb::from_rect(n.x, n.y, n.w, n.h));
+    boxes_ = std::move(boxes);
+    hash_ = SpatialHash::build(boxes_, 64);
+  }
+
+  // Whether a segment of the route runs through a box outside `own`.
+  bool crosses_foreign(std::span<const Point> route, const std::unordered_set<std::string_view>& own) const {
+    return foreign_count(route, own, 1) > 0;
+  }
+
+  // How many boxes outside `own` the route runs through, counting up to
+  // `enough`.
+  std::size_t foreign_count(std::span<const Point> route, const std::unordered_set<std::string_view>& own,
+                            std::size_t enough = static_cast<std::size_t>(-1)) const {
+    std::vector<std::size_t> found;
+    for (std::size_t i = 0; i + 1 < route.size() && found.size() < enough; ++i) {
+      const Point a = route[i], b = route[i + 1];
+      Aabb span{std::min(a.first, b.first), std::min(a.second, b.second), std::max(a.first, b.first),
+                std::max(a.second, b.second)};
+      hash_.any_in_cells(span, [&](std::size_t k) {
+        if (!own.contains(nodes_[k].id) && std::find(found.begin(), found.end(), k) == found.end() &&
+            segment_hits_aabb(boxes_[k], a.first, a.second, b.first, b.second))
+          found.push_back(k);
+        return found.size() >= enough;
+      });
+    }
+    return found.size();
+  }
+
+ private:
+  std::span<const SceneNode> nodes_;
+  std::vector<Aabb> boxes_;
+  SpatialHash hash_;
+};
+
+// A replacement must not be worse than the route it replaces in the way a
+// reader notices most: crossing a box the edge does not belong to.
+struct ForeignBoxes {
+  const BoxIndex& boxes;
+  const std::unordered_set<std::string_view>& own;
+  bool worse(std::span<const Point> candidate, std::span<const Point> route) const {
+    std::size_t before = boxes.foreign_count(route, own);
+    return boxes.foreign_count(candidate, own, before + 1) > before;
+  }
+};
+
+// Whether moving an edge's route to `moved` makes it cross a box it did not
+// cross before. Without an index, or without both end boxes, nothing counts.
+inline bool newly_foreign(const SceneEdge& edge, std::span<const Point> moved, const NodeMap& nodes,
+                          const BoxIndex* boxes) {
+  if (!boxes) return false;
+  auto f = nodes.find(edge.from), t = nodes.find(edge.to);
+  if (f == nodes.end() || t == nodes.end()) return false;
+  return ForeignBoxes{*boxes, own_boxes(nodes, *f->second, *t->second)}.worse(moved, edge.points);
+}
+
+}  // namespace borvane::scene::patterns
