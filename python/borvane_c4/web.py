@@ -40,7 +40,7 @@ from pathlib import Path
 from typing import Any
 from wsgiref.simple_server import WSGIRequestHandler, WSGIServer, make_server
 
-from borvane_c4 import _native
+from borvane_c4 import _native, viewer_files
 
 StartResponse = Callable[..., Any]
 Environ = dict[str, Any]
@@ -255,8 +255,8 @@ class WebApp:
             return self.page(self.linked_page(_native.render_adrs_html))
         if path.startswith("/adrs/"):
             return self.page(self.linked_page(_native.render_adr_html, path[len("/adrs/"):]))
-        if path == "/wasm" or path.startswith("/wasm/"):
-            raise HttpError(404, "no WASM viewer is served here; use the Mermaid renderer")
+        if path.startswith("/wasm/"):
+            return self.viewer_file(path[len("/wasm/"):])
         if path.startswith(MERMAID_PREFIX):
             return self.mermaid_file(path[len(MERMAID_PREFIX):])
         if path == "/favicon.ico":
@@ -333,6 +333,15 @@ class WebApp:
             content_type,
             [("Cache-Control", "public, max-age=3600"), ("X-Content-Type-Options", "nosniff")],
         )
+
+    @staticmethod
+    def viewer_file(name: str) -> Response:
+        """A file of the WASM viewer; revalidated on each load, so a rebuilt viewer is picked up."""
+        found = viewer_files.viewer_file(name)
+        if found is None:
+            raise HttpError(404, f"no viewer file {name} (make build builds the WASM viewer)")
+        body, content_type = found
+        return Response(200, body, content_type, [("Cache-Control", "no-cache"), ("X-Content-Type-Options", "nosniff")])
 
     @staticmethod
     def log_fault(environ: Environ) -> None:

@@ -1,0 +1,175 @@
+// Drawing the boxes: frames with a header band and a "[layer] name" title,
+// leaf cards in the layer colours, and UML class boxes with a stereotype,
+// name and member compartments. Boxes of one style share a path, so a
+// frame with thousands of boxes costs a few fills, not thousands.
+import {
+  BOX_LINE_WIDTH, CARD_RADIUS, FRAME_HEADER, FRAME_RADIUS, HOVER, HOVER_WIDTH, MEMBER_LINE_HEIGHT,
+  NAME_FONT, SMALL_FONT, font,
+} from "./viewer_style.js";
+import { ellipsize, remembered, wrap } from "./text_layout.js";
+
+// Header heights of a class box, as the layout sized it.
+const CLASS_HEADER = 46;
+const CLASS_HEADER_STEREOTYPE = 54;
+const PAD = 10;
+
+const classHeader = (node) => (node.stereotype ? CLASS_HEADER_STEREOTYPE : CLASS_HEADER);
+
+function radius(node, r) {
+  return Math.max(0, Math.min(r, node.w / 2, node.h / 2));
+}
+
+// Groups the visible nodes of each kind by style object, keeping order.
+function byStyle(scene, indices, kind) {
+  const groups = new Map();
+  for (const i of indices) {
+    const node = scene.nodes[i];
+    if (node.style.kind !== kind) continue;
+    let list = groups.get(node.style);
+    if (!list) groups.set(node.style, (list = []));
+    list.push(node);
+  }
+  return groups;
+}
+
+function drawFrames(ctx, scene, indices, view) {
+  // One by one, parents first: a nested frame's tint lies over its parent's.
+  for (const i of indices) {
+    const node = scene.nodes[i];
+    if (node.style.kind !== "frame") continue;
+    const s = node.style;
+    const r = radius(node, FRAME_RADIUS);
+    ctx.fillStyle = s.fill;
+    ctx.beginPath();
+    ctx.roundRect(node.x, node.y, node.w, node.h, r);
+    ctx.fill();
+    ctx.fillStyle = s.band;
+    ctx.beginPath();
+    ctx.roundRect(node.x, node.y, node.w, Math.min(FRAME_HEADER, node.h), [r, r, 0, 0]);
+    ctx.fill();
+    ctx.strokeStyle = s.line;
+    ctx.lineWidth = BOX_LINE_WIDTH / view.scale;
+    ctx.beginPath();
+    ctx.roundRect(node.x, node.y, node.w, node.h, r);
+    ctx.stroke();
+    if (view.names) {
+      ctx.font = font(NAME_FONT, 700);
+      ctx.fillStyle = s.ink;
+      const title = remembered(scene, "frame:" + i, () =>
+        ellipsize(ctx, `[${node.layer || node.kind}] ${node.name}`, node.w - 2 * PAD - 6));
+      ctx.fillText(title, node.x + PAD + 4, node.y + FRAME_HEADER / 2 + 5);
+    }
+  }
+}
+
+function drawCards(ctx, scene, indices, view) {
+  for (const [style, nodes] of byStyle(scene, indices, "card")) {
+    ctx.beginPath();
+    for (const n of nodes) ctx.roundRect(n.x, n.y, n.w, n.h, radius(n, CARD_RADIUS));
+    ctx.fillStyle = style.fill;
+    ctx.fill();
+    ctx.strokeStyle = style.line;
+    ctx.lineWidth = BOX_LINE_WIDTH / view.scale;
+    ctx.stroke();
+    if (view.names) drawCardTexts(ctx, scene, nodes, style, view);
+  }
+}
+
+// Name (bold, up to three lines) over the kind caption, centred in the card.
+function drawCardTexts(ctx, scene, nodes, style, view) {
+  ctx.fillStyle = style.ink;
+  ctx.textAlign = "center";
+  for (const n of nodes) {
+    ctx.font = font(NAME_FONT, 700);
+    const lines = remembered(scene, n, () =>
+      wrap(ctx, n.name || n.id, n.w - 2 * PAD, n.h >= 100 ? 3 : 2));
+    const caption = style.caption && view.small ? `[${style.caption}]` : "";
+    const height = lines.length * 16 + (caption ? 16 : 0);
+    let y = n.y + (n.h - height) / 2 + 12;
+    const cx = n.x + n.w / 2;
+    for (const line of lines) {
+      ctx.fillText(line, cx, y);
+      y += 16;
+    }
+    if (caption) {
+      ctx.font = font(SMALL_FONT);
+      ctx.globalAlpha = 0.85;
+      ctx.fillText(caption, cx, y + 2);
+      ctx.globalAlpha = 1;
+    }
+  }
+  ctx.textAlign = "start";
+}
+
+function drawClasses(ctx, scene, indices, view) {
+  for (const [style, nodes] of byStyle(scene, indices, "class")) {
+    ctx.fillStyle = style.body;
+    ctx.beginPath();
+    for (const n of nodes) ctx.roundRect(n.x, n.y, n.w, n.h, radius(n, 4));
+    ctx.fill();
+    ctx.fillStyle = style.header;
+    ctx.beginPath();
+    for (const n of nodes) {
+      const r = radius(n, 4);
+      ctx.roundRect(n.x, n.y, n.w, Math.min(classHeader(n), n.h), [r, r, 0, 0]);
+    }
+    ctx.fill();
+    ctx.strokeStyle = style.line;
+    ctx.lineWidth = BOX_LINE_WIDTH / view.scale;
+    ctx.beginPath();
+    for (const n of nodes) {
+      ctx.roundRect(n.x, n.y, n.w, n.h, radius(n, 4));
+      ctx.moveTo(n.x, n.y + classHeader(n));
+      ctx.lineTo(n.x + n.w, n.y + classHeader(n));
+    }
+    ctx.stroke();
+    if (view.names) drawClassTexts(ctx, scene, nodes, style, view);
+  }
+}
+
+// «stereotype» and the name centred in the header; members left-aligned below.
+function drawClassTexts(ctx, scene, nodes, style, view) {
+  ctx.fillStyle = style.ink;
+  for (const n of nodes) {
+    const cx = n.x + n.w / 2;
+    const header = classHeader(n);
+    ctx.textAlign = "center";
+    if (n.stereotype && view.small) {
+      ctx.font = font(SMALL_FONT, 400);
+      ctx.fillText(`«${n.stereotype}»`, cx, n.y + 19);
+    }
+    ctx.font = font(NAME_FONT, 700);
+    const name = remembered(scene, n, () => ellipsize(ctx, n.name || n.id, n.w - 2 * PAD));
+    ctx.fillText(name, cx, n.y + header - 15);
+    ctx.textAlign = "start";
+    if (!view.small) continue;
+    ctx.font = font(SMALL_FONT);
+    const members = remembered(scene, n.members, () => n.members.map((m) => ellipsize(ctx, m, n.w - 2 * PAD)));
+    let y = n.y + header + 15;
+    for (const line of members) {
+      if (y > n.y + n.h - 4) break;
+      ctx.fillText(line, n.x + PAD + 2, y);
+      y += MEMBER_LINE_HEIGHT;
+    }
+  }
+  ctx.textAlign = "start";
+}
+
+// Frames first (parents before children), then cards and class boxes.
+export function drawNodes(ctx, scene, indices, view) {
+  drawFrames(ctx, scene, indices, view);
+  drawCards(ctx, scene, indices, view);
+  drawClasses(ctx, scene, indices, view);
+}
+
+// A ring around the hovered box and a light wash over it.
+export function drawNodeHover(ctx, node, view) {
+  const r = radius(node, node.group ? FRAME_RADIUS : CARD_RADIUS);
+  ctx.beginPath();
+  ctx.roundRect(node.x, node.y, node.w, node.h, r);
+  ctx.fillStyle = "rgba(245, 158, 11, 0.14)";
+  ctx.fill();
+  ctx.strokeStyle = HOVER;
+  ctx.lineWidth = HOVER_WIDTH / view.scale;
+  ctx.stroke();
+}
