@@ -28,7 +28,7 @@ export const ARROW = 10;
 
 // Text smaller than this on screen (CSS pixels) is left out: it could not
 // be read, and drawing it is most of a frame's cost.
-export const MIN_TEXT_PIXELS = 4.5;
+export const MIN_TEXT_PIXELS = 3.5;
 
 // Line widths in screen pixels, whatever the zoom.
 export const EDGE_WIDTH = 1.5;
