@@ -2,7 +2,8 @@
 
 Prints a table: binding a large docs tree, decision writes with and without a
 commit, and one model.toml rewrite, next to a plain unsynced write of the same
-bytes (what flushing to stable storage costs).
+bytes (what flushing to stable storage costs); then the frame times of the
+WASM viewer in the browser (viewer_bench.py).
 """
 
 import json
@@ -14,6 +15,7 @@ import time
 from pathlib import Path
 
 from borvane_c4 import _native
+from viewer_bench import viewer_rows
 
 ELEMENTS, DECISIONS, FLOWS, REPEAT = 2000, 300, 100, 50
 
@@ -74,6 +76,7 @@ def main() -> int:
         plain = Path(tmp) / "plain.toml"
         rows.append(("  same bytes written plainly, no fsync (median of 50)",
                      median_ms(lambda: plain.write_bytes(content))))
+    rows += viewer_rows()
     width = max(len(name) for name, _ in rows)
     print(f"{'benchmark'.ljust(width)}  {'ms':>10}")
     for name, ms in rows:

@@ -54,10 +54,13 @@ function openArrow(ctx, tip, length, half) {
   ctx.lineTo(bx + tip.dy * half, by - tip.dx * half);
 }
 
-// Marks keep a readable size when zoomed far out.
+// Marks grow a little when zoomed out, to stay readable while they can be seen at all.
 function markSize(view) {
-  return Math.max(ARROW, 7 / view.scale);
+  return Math.max(ARROW, 6 / view.scale);
 }
+
+// Below this zoom a mark would be a speck: marks are left out.
+const MARK_MIN_SCALE = 0.3;
 
 function drawMarks(ctx, edge, colour, view) {
   const size = markSize(view);
@@ -108,7 +111,7 @@ export function drawEdges(ctx, scene, indices, view) {
     ctx.stroke();
   }
   ctx.setLineDash([]);
-  if (markSize(view) * view.scale >= 4) for (const e of edges) drawMarks(ctx, e, EDGE, view);
+  if (view.scale >= MARK_MIN_SCALE) for (const e of edges) drawMarks(ctx, e, EDGE, view);
 }
 
 // One edge again on top, wider and in the hover colour.

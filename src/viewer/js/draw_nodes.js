@@ -15,8 +15,50 @@ const PAD = 10;
 
 const classHeader = (node) => (node.stereotype ? CLASS_HEADER_STEREOTYPE : CLASS_HEADER);
 
-function radius(node, r) {
-  return Math.max(0, Math.min(r, node.w / 2, node.h / 2));
+// Below this many screen pixels a box shows no compartments, and rounded
+// corners become square: neither would be visible, and both cost time.
+const DETAIL_MIN_PIXELS = 24;
+const ROUND_MIN_PIXELS = 1.5;
+
+function radius(node, r, view) {
+  const fitted = Math.max(0, Math.min(r, node.w / 2, node.h / 2));
+  return fitted * view.scale >= ROUND_MIN_PIXELS ? fitted : 0;
+}
+
+// Adds a box to the current path: a plain rectangle when its corners would not show.
+function box(ctx, x, y, w, h, r) {
+  if (r === 0 || (Array.isArray(r) && r[0] === 0)) ctx.rect(x, y, w, h);
+  else ctx.roundRect(x, y, w, h, r);
+}
+
+const detailed = (node, view) => node.h * view.scale >= DETAIL_MIN_PIXELS;
+
+// Fills and outlines boxes of one style. Square ones (too small on screen
+// for their corners to show) are two fillRect calls each, the outline
+// colour and the body inset by the line width: far cheaper for the canvas
+// than stroking thousands of small outlines.
+function fillAndStroke(ctx, nodes, corner, view, fill, line) {
+  const width = BOX_LINE_WIDTH / view.scale;
+  const round = [];
+  ctx.fillStyle = line;
+  for (const n of nodes) {
+    const r = radius(n, corner, view);
+    if (r > 0) round.push([n, r]);
+    else ctx.fillRect(n.x, n.y, n.w, n.h);
+  }
+  ctx.fillStyle = fill;
+  for (const n of nodes) {
+    if (radius(n, corner, view) === 0 && n.w > 2 * width && n.h > 2 * width) {
+      ctx.fillRect(n.x + width, n.y + width, n.w - 2 * width, n.h - 2 * width);
+    }
+  }
+  ctx.strokeStyle = line;
+  ctx.lineWidth = width;
+  if (round.length === 0) return;
+  ctx.beginPath();
+  for (const [n, r] of round) ctx.roundRect(n.x, n.y, n.w, n.h, r);
+  ctx.fill();
+  ctx.stroke();
 }
 
 // Groups the visible nodes of each kind by style object, keeping order.
@@ -38,19 +80,19 @@ function drawFrames(ctx, scene, indices, view) {
     const node = scene.nodes[i];
     if (node.style.kind !== "frame") continue;
     const s = node.style;
-    const r = radius(node, FRAME_RADIUS);
+    const r = radius(node, FRAME_RADIUS, view);
     ctx.fillStyle = s.fill;
     ctx.beginPath();
-    ctx.roundRect(node.x, node.y, node.w, node.h, r);
+    box(ctx, node.x, node.y, node.w, node.h, r);
     ctx.fill();
     ctx.fillStyle = s.band;
     ctx.beginPath();
-    ctx.roundRect(node.x, node.y, node.w, Math.min(FRAME_HEADER, node.h), [r, r, 0, 0]);
+    box(ctx, node.x, node.y, node.w, Math.min(FRAME_HEADER, node.h), [r, r, 0, 0]);
     ctx.fill();
     ctx.strokeStyle = s.line;
     ctx.lineWidth = BOX_LINE_WIDTH / view.scale;
     ctx.beginPath();
-    ctx.roundRect(node.x, node.y, node.w, node.h, r);
+    box(ctx, node.x, node.y, node.w, node.h, r);
     ctx.stroke();
     if (view.names) {
       ctx.font = font(NAME_FONT, 700);
@@ -64,13 +106,7 @@ function drawFrames(ctx, scene, indices, view) {
 
 function drawCards(ctx, scene, indices, view) {
   for (const [style, nodes] of byStyle(scene, indices, "card")) {
-    ctx.beginPath();
-    for (const n of nodes) ctx.roundRect(n.x, n.y, n.w, n.h, radius(n, CARD_RADIUS));
-    ctx.fillStyle = style.fill;
-    ctx.fill();
-    ctx.strokeStyle = style.line;
-    ctx.lineWidth = BOX_LINE_WIDTH / view.scale;
-    ctx.stroke();
+    fillAndStroke(ctx, nodes, CARD_RADIUS, view, style.fill, style.line);
     if (view.names) drawCardTexts(ctx, scene, nodes, style, view);
   }
 }
@@ -103,27 +139,26 @@ function drawCardTexts(ctx, scene, nodes, style, view) {
 
 function drawClasses(ctx, scene, indices, view) {
   for (const [style, nodes] of byStyle(scene, indices, "class")) {
-    ctx.fillStyle = style.body;
-    ctx.beginPath();
-    for (const n of nodes) ctx.roundRect(n.x, n.y, n.w, n.h, radius(n, 4));
-    ctx.fill();
+    fillAndStroke(ctx, nodes, 4, view, style.body, style.line);
+    // Boxes large enough to read get the header compartment and its rule,
+    // drawn over the body, and their outline again on top.
+    const large = nodes.filter((n) => detailed(n, view));
+    if (large.length === 0) continue;
     ctx.fillStyle = style.header;
     ctx.beginPath();
-    for (const n of nodes) {
-      const r = radius(n, 4);
-      ctx.roundRect(n.x, n.y, n.w, Math.min(classHeader(n), n.h), [r, r, 0, 0]);
+    for (const n of large) {
+      const r = radius(n, 4, view);
+      box(ctx, n.x, n.y, n.w, Math.min(classHeader(n), n.h), [r, r, 0, 0]);
     }
     ctx.fill();
-    ctx.strokeStyle = style.line;
-    ctx.lineWidth = BOX_LINE_WIDTH / view.scale;
     ctx.beginPath();
-    for (const n of nodes) {
-      ctx.roundRect(n.x, n.y, n.w, n.h, radius(n, 4));
+    for (const n of large) {
+      box(ctx, n.x, n.y, n.w, n.h, radius(n, 4, view));
       ctx.moveTo(n.x, n.y + classHeader(n));
       ctx.lineTo(n.x + n.w, n.y + classHeader(n));
     }
     ctx.stroke();
-    if (view.names) drawClassTexts(ctx, scene, nodes, style, view);
+    if (view.names) drawClassTexts(ctx, scene, large, style, view);
   }
 }
 
@@ -164,9 +199,9 @@ export function drawNodes(ctx, scene, indices, view) {
 
 // A ring around the hovered box and a light wash over it.
 export function drawNodeHover(ctx, node, view) {
-  const r = radius(node, node.group ? FRAME_RADIUS : CARD_RADIUS);
+  const r = radius(node, node.group ? FRAME_RADIUS : CARD_RADIUS, view);
   ctx.beginPath();
-  ctx.roundRect(node.x, node.y, node.w, node.h, r);
+  box(ctx, node.x, node.y, node.w, node.h, r);
   ctx.fillStyle = "rgba(245, 158, 11, 0.14)";
   ctx.fill();
   ctx.strokeStyle = HOVER;
