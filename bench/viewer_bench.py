@@ -95,12 +95,12 @@ def nested_scene() -> str:
                                   "h": leaf_h, "members": ["+id: int", "+run(): bool"],
                                   "stereotype": "Interface" if k == 4 else None})
                     if k % 3 != 2:  # to the right-hand neighbour, with a port at each end
-                        a, b = (kx + leaf_w, ky + leaf_h / 2), (kx + leaf_w + pad, ky + leaf_h / 2)
+                        a, b = (kx + leaf_w, ky + leaf_h / 2), (kx + leaf_w + pad, ky + leaf_h / 2 + 20)
                         eid = f"{comp}e{k}"
                         ports.extend([{"id": eid + "a", "node_id": f"{comp}k{k}", "x": a[0], "y": a[1]},
                                       {"id": eid + "b", "node_id": f"{comp}k{k + 1}", "x": b[0], "y": b[1]}])
                         edges.append({"id": eid, "from": f"{comp}k{k}", "to": f"{comp}k{k + 1}", "label": "uses",
-                                      "points": [list(a), [a[0] + 8, a[1]], [a[0] + 8, a[1] + 20], list(b)],
+                                      "points": [list(a), [a[0] + 8, a[1]], [a[0] + 8, b[1]], list(b)],
                                       "from_port": eid + "a", "to_port": eid + "b", "label_x": a[0] - 40,
                                       "label_y": a[1] - 14, "edge_kind": ["assoc", "extends", "implements",
                                                                           "composition", "aggregation"][k % 5]})

@@ -1,6 +1,7 @@
 #include "viewer/edge_geometry.hpp"
 
 #include "viewer/free_labels.hpp"
+#include "viewer/trunk_notes.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -106,6 +107,7 @@ std::vector<DrawnEdge> drawn_edges(const ViewerScene& scene) {
   };
 
   std::vector<DrawnEdge> out(scene.edges.size());
+  const std::vector<bool> trunk = trunk_edges(scene);
   std::vector<std::size_t> unplaced;  // labelled edges the layout gave no label position
   for (std::size_t i = 0; i < scene.edges.size(); ++i) {
     const ViewerEdge& edge = scene.edges[i];
@@ -114,9 +116,12 @@ std::vector<DrawnEdge> drawn_edges(const ViewerScene& scene) {
     if (drawn.route.empty() || is_blank(edge.label)) continue;
     if (edge.label_x == 0 && edge.label_y == 0) {
       unplaced.push_back(i);
-    } else {
-      drawn.label = EdgeLabel{edge.label_x, edge.label_y, text_box(edge.label, edge.label_x, edge.label_y, kLabelFont)};
+      continue;
     }
+    drawn.note = trunk[i] && edge.points.size() >= 2;
+    const Aabb box = drawn.note ? note_box(edge.label, edge.label_x, edge.label_y)
+                                : text_box(edge.label, edge.label_x, edge.label_y, kLabelFont);
+    drawn.label = EdgeLabel{edge.label_x, edge.label_y, box};
   }
   place_free_labels(scene, out, unplaced);
   for (DrawnEdge& drawn : out) {

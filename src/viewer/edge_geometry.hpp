@@ -18,12 +18,13 @@ inline constexpr double kArrowRoom = 12;
 struct EdgeLabel {
   double x = 0;  // left end of the first line's baseline
   double y = 0;
-  Aabb box;      // the text's box: where its chip is drawn and hovered
+  Aabb box;      // where its chip (or note) is drawn and hovered
 };
 
 struct DrawnEdge {
   std::vector<Point> route;  // empty: nothing to draw (unknown node, overlapping boxes)
   std::optional<EdgeLabel> label;
+  bool note = false;         // the label is a trunk note (see trunk_notes.hpp)
   Aabb bounds;               // route, arrow room and label together
 };
 

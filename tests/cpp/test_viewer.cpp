@@ -10,6 +10,7 @@
 #include "viewer/edge_geometry.hpp"
 #include "viewer/json_value.hpp"
 #include "viewer/loaded_scene.hpp"
+#include "viewer/trunk_notes.hpp"
 
 using namespace borvane::viewer;
 
@@ -193,4 +194,36 @@ TEST(ViewerIndex, HitTests) {
   EXPECT_EQ(index.hit_edge(170, 66, 0), 0);    // on the label
   EXPECT_EQ(index.hit_edge(73, 130, 5), 1);    // beside the straight edge
   EXPECT_EQ(index.hit_edge(3000, 3000, 50), -1);
+}
+
+TEST(ViewerNotes, TrunkEdgesOfTheNestedView) {
+  // System s holds containers A and B; A holds leaves a1 and a2, B holds b1.
+  const std::string nodes = R"("nodes":[
+    {"id":"s","kind":"software_system","group":true},
+    {"id":"A","kind":"container","parent_id":"s","group":true,"x":0,"y":0,"w":100,"h":100},
+    {"id":"B","kind":"container","parent_id":"s","group":true,"x":200,"y":0,"w":100,"h":100},
+    {"id":"a1","kind":"component","parent_id":"A"},{"id":"a2","kind":"component","parent_id":"A"},
+    {"id":"b1","kind":"component","parent_id":"B"}])";
+  const std::string edges = R"("edges":[
+    {"id":"in-A","from":"a1","to":"a2"},{"id":"A-to-B","from":"A","to":"B"},
+    {"id":"a1-to-b1","from":"a1","to":"b1"},{"id":"a1-to-nowhere","from":"a1","to":"x"}])";
+  ViewerScene scene;
+  std::string error;
+  ASSERT_TRUE(read_scene("{\"mode\":\"all\"," + nodes + "," + edges + "}", scene, error)) << error;
+  EXPECT_EQ(trunk_edges(scene), (std::vector<bool>{false, true, true, false}));
+  ASSERT_TRUE(read_scene("{\"mode\":\"layer\"," + nodes + "," + edges + "}", scene, error)) << error;
+  EXPECT_EQ(trunk_edges(scene), (std::vector<bool>(4, false)));
+}
+
+TEST(ViewerNotes, NoteBoxesAndTheirUse) {
+  EXPECT_EQ(note_box("ab\n\xc3\xa9", 100, 50), (Aabb{96, 39, 100 + 5.6 * 2 + 12, 39 + 24 + 4}));
+  // Two containers of one system: the routed edge between them is a trunk, its label a note.
+  auto loaded = load(R"({"mode":"all","nodes":[{"id":"s","kind":"software_system","group":true},
+    {"id":"A","kind":"container","parent_id":"s","x":0,"y":0,"w":100,"h":100},
+    {"id":"B","kind":"container","parent_id":"s","x":300,"y":0,"w":100,"h":100}],
+    "edges":[{"id":"e","from":"A","to":"B","label":"A -> B\nuses","points":[[100,50],[300,50]],
+              "label_x":200,"label_y":36}]})");
+  const DrawnEdge& edge = loaded->edges()[0];
+  EXPECT_TRUE(edge.note);
+  EXPECT_EQ(edge.label->box, note_box("A -> B\nuses", 200, 36));
 }

@@ -7,7 +7,7 @@
 // filled arrowhead at the target.
 import {
   ARROW, EDGE, EDGE_WIDTH, HOVER, HOVER_WIDTH, LABEL_FILL, LABEL_FONT, LABEL_INK, LABEL_LINE,
-  LABEL_LINE_HEIGHT, PAPER, PORT_LINE, font,
+  LABEL_LINE_HEIGHT, NOTE_FILL, NOTE_INK, NOTE_LINE, PAPER, PORT_LINE, font,
 } from "./viewer_style.js";
 
 const DASH = [6, 4];
@@ -127,33 +127,48 @@ export function drawEdgeHover(ctx, edge, view, colour = HOVER) {
   drawMarks(ctx, edge, colour, view);
 }
 
-// Label chips: a white rounded box under the label's lines.
+// A label as a chip: its lines centred in a white rounded box. The box was
+// sized by the layout's width estimate; a wider font is narrowed to fit
+// rather than spill out of it.
+function drawChip(ctx, edge, hovered) {
+  const at = edge.labelAt;
+  const { x0, y0, x1, y1 } = at.box;
+  ctx.beginPath();
+  ctx.roundRect(x0, y0, x1 - x0, y1 - y0, 3);
+  ctx.fillStyle = LABEL_FILL;
+  ctx.fill();
+  ctx.strokeStyle = hovered ? HOVER : LABEL_LINE;
+  ctx.stroke();
+  ctx.fillStyle = LABEL_INK;
+  ctx.textAlign = "center";
+  edge.lines.forEach((line, k) => ctx.fillText(line, (x0 + x1) / 2, at.y + k * LABEL_LINE_HEIGHT, x1 - x0 - 4));
+  ctx.textAlign = "start";
+}
+
+// A trunk note: a pale yellow note with its lines from the left, where the
+// layout stacked it clear of the other notes.
+function drawNote(ctx, edge, hovered) {
+  const at = edge.labelAt;
+  const { x0, y0, x1, y1 } = at.box;
+  ctx.beginPath();
+  ctx.rect(x0, y0, x1 - x0, y1 - y0);
+  ctx.fillStyle = NOTE_FILL;
+  ctx.fill();
+  ctx.strokeStyle = hovered ? HOVER : NOTE_LINE;
+  ctx.stroke();
+  ctx.fillStyle = NOTE_INK;
+  edge.lines.forEach((line, k) => ctx.fillText(line, at.x, at.y + k * LABEL_LINE_HEIGHT, x1 - at.x - 4));
+}
+
 export function drawLabels(ctx, scene, indices, view, hoveredEdge) {
   ctx.font = font(LABEL_FONT, 500);
   ctx.lineWidth = 1 / view.scale;
-  ctx.textAlign = "center";
   for (const i of indices) {
     const edge = scene.edges[i];
-    const at = edge.labelAt;
-    if (!at) continue;
-    const hovered = edge === hoveredEdge;
-    const { x0, y0, x1, y1 } = at.box;
-    ctx.beginPath();
-    ctx.roundRect(x0, y0, x1 - x0, y1 - y0, 3);
-    ctx.fillStyle = LABEL_FILL;
-    ctx.fill();
-    ctx.strokeStyle = hovered ? HOVER : LABEL_LINE;
-    ctx.stroke();
-    ctx.fillStyle = LABEL_INK;
-    let y = at.y;
-    for (const line of edge.lines) {
-      // The chip was sized by the layout's width estimate; a wider font is
-      // narrowed to fit rather than spill out of it.
-      ctx.fillText(line, (x0 + x1) / 2, y, x1 - x0 - 4);
-      y += LABEL_LINE_HEIGHT;
-    }
+    if (!edge.labelAt) continue;
+    if (edge.note) drawNote(ctx, edge, edge === hoveredEdge);
+    else drawChip(ctx, edge, edge === hoveredEdge);
   }
-  ctx.textAlign = "start";
 }
 
 // Ports: small diamonds on the box borders where routes dock.

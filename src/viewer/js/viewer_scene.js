@@ -33,6 +33,7 @@ function readEdges(w) {
     const label = doubles(w.viewer_edge_label(i), 6);
     edge.labelAt = label && { x: label[0], y: label[1], box: { x0: label[2], y0: label[3], x1: label[4], y1: label[5] } };
     edge.lines = label ? edge.label.split("\n") : [];
+    edge.note = w.viewer_edge_note(i) === 1;
     edges[i] = edge;
   }
   return edges;

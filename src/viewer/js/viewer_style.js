@@ -12,6 +12,9 @@ export const LABEL_INK = "#312e81";
 export const LABEL_FILL = "rgba(255, 255, 255, 0.94)";
 export const LABEL_LINE = "#c7d2fe";
 export const PORT_LINE = "#312e81";
+export const NOTE_FILL = "#fef9c3";
+export const NOTE_LINE = "#ca8a04";
+export const NOTE_INK = "#713f12";
 export const HOVER = "#f59e0b";
 
 // Sizes in scene units, as the layout sized the boxes: names at 13, kind

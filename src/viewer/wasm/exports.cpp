@@ -172,6 +172,12 @@ VIEWER_EXPORT(viewer_edge_label) const double* viewer_edge_label(std::uint32_t i
   return label ? &label->x : nullptr;
 }
 
+// 1 when the edge's label is a trunk note, else 0.
+VIEWER_EXPORT(viewer_edge_note) std::uint32_t viewer_edge_note(std::uint32_t i) {
+  if (!ready(i, viewer_count(1))) return 0;
+  return state().loaded->edges()[i].note ? 1 : 0;
+}
+
 // Fields: 0 id, 1 node_id.
 VIEWER_EXPORT(viewer_port_text) const char* viewer_port_text(std::uint32_t i, std::uint32_t field) {
   if (!ready(i, viewer_count(2))) return give(std::optional<std::string>{});
