@@ -11,6 +11,7 @@ import { ellipsize, remembered, wrap } from "./text_layout.js";
 // Header heights of a class box, as the layout sized it.
 const CLASS_HEADER = 46;
 const CLASS_HEADER_STEREOTYPE = 54;
+const CLASS_RADIUS = 4;
 const PAD = 10;
 
 const classHeader = (node) => (node.stereotype ? CLASS_HEADER_STEREOTYPE : CLASS_HEADER);
@@ -139,7 +140,7 @@ function drawCardTexts(ctx, scene, nodes, style, view) {
 
 function drawClasses(ctx, scene, indices, view) {
   for (const [style, nodes] of byStyle(scene, indices, "class")) {
-    fillAndStroke(ctx, nodes, 4, view, style.body, style.line);
+    fillAndStroke(ctx, nodes, CLASS_RADIUS, view, style.body, style.line);
     // Boxes large enough to read get the header compartment and its rule,
     // drawn over the body, and their outline again on top.
     const large = nodes.filter((n) => detailed(n, view));
@@ -147,13 +148,13 @@ function drawClasses(ctx, scene, indices, view) {
     ctx.fillStyle = style.header;
     ctx.beginPath();
     for (const n of large) {
-      const r = radius(n, 4, view);
+      const r = radius(n, CLASS_RADIUS, view);
       box(ctx, n.x, n.y, n.w, Math.min(classHeader(n), n.h), [r, r, 0, 0]);
     }
     ctx.fill();
     ctx.beginPath();
     for (const n of large) {
-      box(ctx, n.x, n.y, n.w, n.h, radius(n, 4, view));
+      box(ctx, n.x, n.y, n.w, n.h, radius(n, CLASS_RADIUS, view));
       ctx.moveTo(n.x, n.y + classHeader(n));
       ctx.lineTo(n.x + n.w, n.y + classHeader(n));
     }
@@ -190,16 +191,22 @@ function drawClassTexts(ctx, scene, nodes, style, view) {
   ctx.textAlign = "start";
 }
 
-// Frames first (parents before children), then cards and class boxes.
-export function drawNodes(ctx, scene, indices, view) {
+// Frames, parents before children: they lie under everything else.
+export function drawFrameNodes(ctx, scene, indices, view) {
   drawFrames(ctx, scene, indices, view);
+}
+
+// Cards and class boxes: over the routes, so a straight grid line that
+// crosses a box passes behind it instead of through its name.
+export function drawLeafNodes(ctx, scene, indices, view) {
   drawCards(ctx, scene, indices, view);
   drawClasses(ctx, scene, indices, view);
 }
 
 // A ring around the hovered box and a light wash over it.
 export function drawNodeHover(ctx, node, view) {
-  const r = radius(node, node.group ? FRAME_RADIUS : CARD_RADIUS, view);
+  const corner = node.group ? FRAME_RADIUS : node.style.kind === "class" ? CLASS_RADIUS : CARD_RADIUS;
+  const r = radius(node, corner, view);
   ctx.beginPath();
   box(ctx, node.x, node.y, node.w, node.h, r);
   ctx.fillStyle = "rgba(245, 158, 11, 0.14)";

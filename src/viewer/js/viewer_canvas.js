@@ -1,8 +1,8 @@
 // One frame on the canvas: size the backing store to the device pixels,
 // ask the module which primitives the viewport shows, draw those in order
-// (frames and boxes, routes, labels, ports) and the hover on top.
+// (frames, routes, boxes, labels, ports) and the hover on top.
 import { drawEdgeHover, drawEdges, drawLabels, drawPorts } from "./draw_edges.js";
-import { drawNodeHover, drawNodes } from "./draw_nodes.js";
+import { drawFrameNodes, drawLeafNodes, drawNodeHover } from "./draw_nodes.js";
 import { visible } from "./viewer_scene.js";
 import { LABEL_FONT, MIN_TEXT_PIXELS, NAME_FONT, SMALL_FONT } from "./viewer_style.js";
 
@@ -70,8 +70,9 @@ export function drawScene(canvasId, scene, camera, hover) {
   const shown = visible(-tx / scale, -ty / scale, (cssWidth - tx) / scale, (cssHeight - ty) / scale);
   const parts = split(scene, shown);
 
-  drawNodes(ctx, scene, parts.nodes, view);
+  drawFrameNodes(ctx, scene, parts.nodes, view);
   drawEdges(ctx, scene, parts.edges, view);
+  drawLeafNodes(ctx, scene, parts.nodes, view);
   if (hover.node) {
     drawNodeHover(ctx, hover.node, view);
     for (const e of parts.edges) {
