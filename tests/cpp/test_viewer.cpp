@@ -10,6 +10,7 @@
 #include "viewer/edge_geometry.hpp"
 #include "viewer/json_value.hpp"
 #include "viewer/loaded_scene.hpp"
+#include "viewer/text_table.hpp"
 #include "viewer/trunk_notes.hpp"
 
 using namespace borvane::viewer;
@@ -226,4 +227,23 @@ TEST(ViewerNotes, NoteBoxesAndTheirUse) {
   const DrawnEdge& edge = loaded->edges()[0];
   EXPECT_TRUE(edge.note);
   EXPECT_EQ(edge.label->box, note_box("A -> B\nuses", 200, 36));
+}
+
+TEST(ViewerTexts, OneBufferWithSpansInUtf16Units) {
+  ViewerScene scene;
+  std::string error;
+  ASSERT_TRUE(read_scene(R"({"nodes":[{"id":"\u00e9\ud83d\ude00","name":"N","members":["m"],"url":"u"}],
+    "edges":[{"id":"e","from":"a","to":"b","label":"L","edge_kind":"k"}],"ports":[{"id":"p","node_id":"n"}]})",
+                         scene, error));
+  const TextTable table = text_table(scene);
+  EXPECT_EQ(table.utf8, "\xc3\xa9\xf0\x9f\x98\x80" "N" "um" "eabLk" "pn");  // kind and layer are empty
+  EXPECT_EQ(table.node_first, std::vector<std::uint32_t>{0});
+  const auto span = [&](std::uint32_t k) { return std::pair{table.spans[2 * k], table.spans[2 * k + 1]}; };
+  EXPECT_EQ(span(0), (std::pair<std::uint32_t, std::uint32_t>{0, 3}));  // é is one unit, the emoji two
+  EXPECT_EQ(span(3), (std::pair<std::uint32_t, std::uint32_t>{3, 4}));  // the name
+  EXPECT_EQ(span(4).first, kAbsentText);                                 // no parent
+  EXPECT_EQ(span(7), (std::pair<std::uint32_t, std::uint32_t>{5, 6}));  // the member after the url
+  EXPECT_EQ(table.edge_first, 8u);
+  EXPECT_EQ(table.port_first, 13u);
+  EXPECT_EQ(span(14), (std::pair<std::uint32_t, std::uint32_t>{12, 13}));
 }

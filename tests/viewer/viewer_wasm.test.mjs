@@ -42,6 +42,14 @@ test("follows the scene text it is given", () => {
   assert.equal(viewer.hit_test_node(scene, 30, 60), "a");
 });
 
+test("ids come back exactly, whatever their characters", () => {
+  const ids = ["caf\u00e9 \u{1F600}", "<b>\"x\"</b>", ""];
+  const text = JSON.stringify({ mode: "layer", nodes: ids.map((id, i) => ({ id, x: 100 * i, y: 0, w: 50, h: 50 })),
+    edges: [{ id: ids[0], from: ids[0], to: ids[1], label: "\u{1F600}", points: [] }], ports: [] });
+  ids.forEach((id, i) => assert.equal(viewer.hit_test_node(text, 100 * i + 25, 25), id));
+  assert.equal(viewer.hit_test_edge(text, 75, 25, 2), ids[0]);
+});
+
 test("a broken scene fails with the reader's message, and the next good one works", () => {
   assert.throws(() => viewer.hit_test_node('{"nodes":[', 0, 0), /scene JSON: unexpected end at byte 10/);
   assert.throws(() => viewer.hit_test_node("[]", 0, 0), /not a JSON object/);

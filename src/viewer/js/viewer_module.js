@@ -1,6 +1,6 @@
 // The WebAssembly half of the viewer: loading it, and reading the scene
-// records it parsed. Numbers come as runs in its memory, texts one at a time
-// (a pointer, then its length from viewer_text_length).
+// records it parsed. Numbers come as runs in its memory; the texts as one
+// UTF-8 buffer, decoded once, with the span of each text in it.
 
 const decoder = new TextDecoder();
 const encoder = new TextEncoder();
@@ -48,11 +48,13 @@ export function module() {
   return wasm;
 }
 
-// The text at a pointer just handed out by the module; null for a null pointer.
-export function text(pointer) {
-  if (pointer === 0) return null;
-  const length = wasm.viewer_text_length();
-  return decoder.decode(new Uint8Array(wasm.memory.buffer, pointer, length));
+// The scene's texts: text(k) is the k-th text of the module's table, or
+// null for an absent optional one.
+export function textTable() {
+  const all = decoder.decode(new Uint8Array(wasm.memory.buffer, wasm.viewer_texts(), wasm.viewer_texts_length()));
+  const spans = uint32s(wasm.viewer_text_spans(), wasm.viewer_text_span_count() * 2);
+  const ABSENT = 0xffffffff;
+  return (k) => (spans[2 * k] === ABSENT ? null : all.slice(spans[2 * k], spans[2 * k + 1]));
 }
 
 // `count` doubles at a pointer, copied out (the memory may move later).
@@ -71,5 +73,7 @@ export function parseScene(sceneText) {
   const bytes = encoder.encode(sceneText);
   const at = w.viewer_input(bytes.length);
   new Uint8Array(w.memory.buffer, at, bytes.length).set(bytes);
-  if (!w.viewer_load(bytes.length)) throw new Error("scene JSON: " + text(w.viewer_error()));
+  if (!w.viewer_load(bytes.length)) {
+    throw new Error("scene JSON: " + decoder.decode(new Uint8Array(w.memory.buffer, w.viewer_error(), w.viewer_error_length())));
+  }
 }

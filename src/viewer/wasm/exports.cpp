@@ -1,9 +1,9 @@
 // The functions the WebAssembly module exports to its JavaScript side.
 //
 // One scene is loaded at a time. JavaScript writes the scene text into the
-// input buffer, loads it, then reads the records through flat arrays
-// (numbers) and one text at a time (a pointer here, its length from
-// viewer_text_length). Pointers stay valid until the next load; arrays
+// input buffer, loads it, then reads the records through flat arrays: the
+// numbers, and the texts as one UTF-8 buffer with the spans of each text
+// (see text_table.hpp). Pointers stay valid until the next load; arrays
 // JavaScript reads must be re-viewed after any call, since the memory can grow.
 #include <cstdint>
 #include <memory>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "viewer/loaded_scene.hpp"
+#include "viewer/text_table.hpp"
 
 #define VIEWER_EXPORT(name) extern "C" __attribute__((export_name(#name)))
 
@@ -18,6 +19,7 @@ namespace {
 
 using borvane::viewer::Aabb;
 using borvane::viewer::LoadedScene;
+using borvane::viewer::TextTable;
 
 // JavaScript reads routes and labels as runs of doubles.
 static_assert(sizeof(borvane::viewer::Point) == 2 * sizeof(double));
@@ -28,29 +30,15 @@ struct State {
   std::unique_ptr<LoadedScene> loaded;
   std::string error;
   std::vector<double> node_boxes;   // x, y, w, h per node
-  std::vector<std::uint32_t> node_flags;  // group, depth per node
+  std::vector<std::uint32_t> node_flags;  // group, depth, member count per node
   std::vector<double> port_points;  // x, y per port
+  TextTable texts;
   std::vector<std::uint32_t> culled;
-  std::uint32_t text_length = 0;
 };
 
 State& state() {
   static State s;
   return s;
-}
-
-// Hands a text to JavaScript: its pointer here, its length in text_length.
-const char* give(const std::string& text) {
-  state().text_length = static_cast<std::uint32_t>(text.size());
-  return text.data();
-}
-
-const char* give(const std::optional<std::string>& text) {
-  if (!text) {
-    state().text_length = 0;
-    return nullptr;
-  }
-  return give(*text);
 }
 
 void flatten(State& s) {
@@ -60,10 +48,12 @@ void flatten(State& s) {
   for (const auto& node : scene.nodes) {
     const Aabb& b = node.box;
     s.node_boxes.insert(s.node_boxes.end(), {b.min_x, b.min_y, b.max_x - b.min_x, b.max_y - b.min_y});
-    s.node_flags.insert(s.node_flags.end(), {node.group ? 1u : 0u, node.depth});
+    s.node_flags.insert(s.node_flags.end(),
+                        {node.group ? 1u : 0u, node.depth, static_cast<std::uint32_t>(node.members.size())});
   }
   s.port_points.clear();
   for (const auto& port : scene.ports) s.port_points.insert(s.port_points.end(), {port.x, port.y});
+  s.texts = borvane::viewer::text_table(scene);
 }
 
 bool ready(std::uint32_t i, std::size_t count) { return state().loaded && i < count; }
@@ -86,9 +76,11 @@ VIEWER_EXPORT(viewer_load) std::int32_t viewer_load(std::uint32_t size) {
   return 1;
 }
 
-VIEWER_EXPORT(viewer_error) const char* viewer_error() { return give(state().error); }
-
-VIEWER_EXPORT(viewer_text_length) std::uint32_t viewer_text_length() { return state().text_length; }
+// The reader's message after a failed load, UTF-8; its length from viewer_error_length.
+VIEWER_EXPORT(viewer_error) const char* viewer_error() { return state().error.data(); }
+VIEWER_EXPORT(viewer_error_length) std::uint32_t viewer_error_length() {
+  return static_cast<std::uint32_t>(state().error.size());
+}
 
 VIEWER_EXPORT(viewer_count) std::uint32_t viewer_count(std::uint32_t what) {
   const State& s = state();
@@ -112,46 +104,22 @@ VIEWER_EXPORT(viewer_node_boxes) const double* viewer_node_boxes() { return stat
 VIEWER_EXPORT(viewer_node_flags) const std::uint32_t* viewer_node_flags() { return state().node_flags.data(); }
 VIEWER_EXPORT(viewer_port_points) const double* viewer_port_points() { return state().port_points.data(); }
 
-// Fields: 0 id, 1 kind, 2 layer, 3 name, 4 parent_id, 5 stereotype, 6 url.
-// An absent optional text is a null pointer.
-VIEWER_EXPORT(viewer_node_text) const char* viewer_node_text(std::uint32_t i, std::uint32_t field) {
-  if (!ready(i, viewer_count(0))) return give(std::optional<std::string>{});
-  const auto& node = state().loaded->scene().nodes[i];
-  switch (field) {
-    case 0: return give(node.id);
-    case 1: return give(node.kind);
-    case 2: return give(node.layer);
-    case 3: return give(node.name);
-    case 4: return give(node.parent_id);
-    case 5: return give(node.stereotype);
-    case 6: return give(node.url);
-    default: return give(std::optional<std::string>{});
-  }
+// The texts: one UTF-8 buffer and the (start, end) spans of every text in
+// UTF-16 units, nodes first (their first span from viewer_text_node_first),
+// then edges from viewer_text_edge_first, then ports from viewer_text_port_first.
+VIEWER_EXPORT(viewer_texts) const char* viewer_texts() { return state().texts.utf8.data(); }
+VIEWER_EXPORT(viewer_texts_length) std::uint32_t viewer_texts_length() {
+  return static_cast<std::uint32_t>(state().texts.utf8.size());
 }
-
-VIEWER_EXPORT(viewer_node_member_count) std::uint32_t viewer_node_member_count(std::uint32_t i) {
-  if (!ready(i, viewer_count(0))) return 0;
-  return static_cast<std::uint32_t>(state().loaded->scene().nodes[i].members.size());
+VIEWER_EXPORT(viewer_text_spans) const std::uint32_t* viewer_text_spans() { return state().texts.spans.data(); }
+VIEWER_EXPORT(viewer_text_span_count) std::uint32_t viewer_text_span_count() {
+  return static_cast<std::uint32_t>(state().texts.spans.size() / 2);
 }
-
-VIEWER_EXPORT(viewer_node_member) const char* viewer_node_member(std::uint32_t i, std::uint32_t m) {
-  if (m >= viewer_node_member_count(i)) return give(std::optional<std::string>{});
-  return give(state().loaded->scene().nodes[i].members[m]);
+VIEWER_EXPORT(viewer_text_node_first) const std::uint32_t* viewer_text_node_first() {
+  return state().texts.node_first.data();
 }
-
-// Fields: 0 id, 1 from, 2 to, 3 label, 4 edge_kind.
-VIEWER_EXPORT(viewer_edge_text) const char* viewer_edge_text(std::uint32_t i, std::uint32_t field) {
-  if (!ready(i, viewer_count(1))) return give(std::optional<std::string>{});
-  const auto& edge = state().loaded->scene().edges[i];
-  switch (field) {
-    case 0: return give(edge.id);
-    case 1: return give(edge.from);
-    case 2: return give(edge.to);
-    case 3: return give(edge.label);
-    case 4: return give(edge.edge_kind);
-    default: return give(std::optional<std::string>{});
-  }
-}
+VIEWER_EXPORT(viewer_text_edge_first) std::uint32_t viewer_text_edge_first() { return state().texts.edge_first; }
+VIEWER_EXPORT(viewer_text_port_first) std::uint32_t viewer_text_port_first() { return state().texts.port_first; }
 
 // The drawn route as x, y pairs; its point count is viewer_edge_route_length.
 VIEWER_EXPORT(viewer_edge_route) const double* viewer_edge_route(std::uint32_t i) {
@@ -176,13 +144,6 @@ VIEWER_EXPORT(viewer_edge_label) const double* viewer_edge_label(std::uint32_t i
 VIEWER_EXPORT(viewer_edge_note) std::uint32_t viewer_edge_note(std::uint32_t i) {
   if (!ready(i, viewer_count(1))) return 0;
   return state().loaded->edges()[i].note ? 1 : 0;
-}
-
-// Fields: 0 id, 1 node_id.
-VIEWER_EXPORT(viewer_port_text) const char* viewer_port_text(std::uint32_t i, std::uint32_t field) {
-  if (!ready(i, viewer_count(2))) return give(std::optional<std::string>{});
-  const auto& port = state().loaded->scene().ports[i];
-  return field == 0 ? give(port.id) : give(port.node_id);
 }
 
 VIEWER_EXPORT(viewer_first_edge) std::uint32_t viewer_first_edge() {
