@@ -1,12 +1,12 @@
 #include "viewer/edge_geometry.hpp"
 
-#include "viewer/free_labels.hpp"
-#include "viewer/trunk_notes.hpp"
-
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <unordered_map>
+
+#include "viewer/free_labels.hpp"
+#include "viewer/trunk_notes.hpp"
 
 namespace borvane::viewer {
 
@@ -58,6 +58,8 @@ Aabb merged(const Aabb& a, const Aabb& b) {
           std::max(a.max_y, b.max_y)};
 }
 
+// The routed points; for an unrouted edge a straight line between the two
+// boxes' borders; empty when there is nothing to draw.
 std::vector<Point> route_of(const ViewerEdge& edge, const ViewerNode* from, const ViewerNode* to) {
   if (edge.points.size() >= 2) return edge.points;
   if (from == nullptr || to == nullptr || from == to) return {};

@@ -4,7 +4,7 @@
 import { drawEdgeHover, drawEdges, drawLabels, drawPorts } from "./draw_edges.js";
 import { drawFrameNodes, drawLeafNodes, drawNodeHover } from "./draw_nodes.js";
 import { visible } from "./viewer_scene.js";
-import { LABEL_FONT, MIN_TEXT_PIXELS, NAME_FONT, SMALL_FONT } from "./viewer_style.js";
+import { LABEL_FONT, MIN_TEXT_PIXELS, NAME_FONT, PORT_MIN_SCALE, SMALL_FONT } from "./viewer_style.js";
 
 const contexts = new WeakMap();
 
@@ -82,6 +82,6 @@ export function drawScene(canvasId, scene, camera, hover) {
   }
   if (hover.edge) drawEdgeHover(ctx, hover.edge, view);
   if (view.labels) drawLabels(ctx, scene, parts.edges, view, hover.edge);
-  if (5 * scale >= 2) drawPorts(ctx, scene, parts.ports, view);
+  if (scale >= PORT_MIN_SCALE) drawPorts(ctx, scene, parts.ports, view);
   return shown.length;
 }

@@ -33,6 +33,10 @@ export const ARROW = 10;
 // be read, and drawing it is most of a frame's cost.
 export const MIN_TEXT_PIXELS = 3.5;
 
+// Ports (diamonds 9 across) are left out below this zoom, where they would
+// be specks on the box borders.
+export const PORT_MIN_SCALE = 0.4;
+
 // Line widths in screen pixels, whatever the zoom.
 export const EDGE_WIDTH = 1.5;
 export const HOVER_WIDTH = 3;
