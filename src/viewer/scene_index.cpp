@@ -93,10 +93,11 @@ std::int32_t SceneIndex::hit_node(double x, double y) const {
   return best;
 }
 
-double SceneIndex::edge_distance(std::uint32_t edge, double x, double y) const {
+double SceneIndex::edge_distance(std::uint32_t edge, double x, double y, bool label_only) const {
   const DrawnEdge& drawn = (*edges_)[edge];
   if (drawn.label && holds(drawn.label->box, x, y)) return 0;
   double best = 1e300;
+  if (label_only) return best;
   for (std::size_t i = 1; i < drawn.route.size(); ++i) {
     best = std::min(best, segment_distance(drawn.route[i - 1], drawn.route[i], x, y));
   }
@@ -104,13 +105,16 @@ double SceneIndex::edge_distance(std::uint32_t edge, double x, double y) const {
 }
 
 std::int32_t SceneIndex::hit_edge(double x, double y, double tolerance) const {
+  // Routes are drawn under the boxes and labels over them: inside a box only
+  // a label can be hit.
+  const bool under_box = hit_node(x, y) >= 0;
   std::int32_t best = -1;
   double best_distance = 0;
   const Aabb probe = Aabb{x, y, x, y}.expanded(std::max(tolerance, 0.0));
   grid_.any_in_cells(probe, [&](std::size_t i) {
     if (i < edge_base_ || i >= port_base_ || !meets(boxes_[i], probe)) return false;
     const auto edge = static_cast<std::uint32_t>(i - edge_base_);
-    const double distance = edge_distance(edge, x, y);
+    const double distance = edge_distance(edge, x, y, under_box);
     if (distance > tolerance) return false;
     const auto index = static_cast<std::int32_t>(edge);
     if (best < 0 || distance < best_distance || (distance == best_distance && index > best)) {

@@ -34,11 +34,15 @@ class SceneIndex {
   std::int32_t hit_node(double x, double y) const;
 
   // The edge whose route passes nearest the point, within `tolerance`, or
-  // whose label box holds it (distance 0); the later edge on a tie; -1 for none.
+  // whose label box holds it (distance 0); the later edge on a tie; -1 for
+  // none. Routes are drawn below the boxes, so a point inside a box hits
+  // only labels.
   std::int32_t hit_edge(double x, double y, double tolerance) const;
 
  private:
-  double edge_distance(std::uint32_t edge, double x, double y) const;
+  // Distance from the point to the edge's label (0 when inside) or route;
+  // with label_only, a point outside the label is out of reach.
+  double edge_distance(std::uint32_t edge, double x, double y, bool label_only) const;
 
   const ViewerScene* scene_ = nullptr;
   const std::vector<DrawnEdge>* edges_ = nullptr;

@@ -194,6 +194,7 @@ TEST(ViewerIndex, HitTests) {
   EXPECT_EQ(index.hit_edge(180, 90, 5), -1);   // 10 below
   EXPECT_EQ(index.hit_edge(170, 66, 0), 0);    // on the label
   EXPECT_EQ(index.hit_edge(73, 130, 5), 1);    // beside the straight edge
+  EXPECT_EQ(index.hit_edge(117, 80, 5), -1);   // near the route's start, but inside box a
   EXPECT_EQ(index.hit_edge(3000, 3000, 50), -1);
 }
 

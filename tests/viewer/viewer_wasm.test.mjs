@@ -32,7 +32,7 @@ test("culls to the viewport, in drawing order", () => {
 test("hit-tests boxes and edges", () => {
   const nodes = [[30, 60, "a"], [120, 110, "a"], [300, 100, "b"], [200, 150, ""], [5050, 5030, "far"]];
   for (const [x, y, id] of nodes) assert.equal(viewer.hit_test_node(scene, x, y), id, `${x},${y}`);
-  const edges = [[180, 84, 5, "e1"], [180, 90, 5, ""], [170, 66, 0, "e1"], [73, 130, 5, "e2"]];
+  const edges = [[180, 84, 5, "e1"], [180, 90, 5, ""], [170, 66, 0, "e1"], [73, 130, 5, "e2"], [117, 80, 5, ""]];
   for (const [x, y, tolerance, id] of edges) assert.equal(viewer.hit_test_edge(scene, x, y, tolerance), id, `${x},${y}`);
 });
 
