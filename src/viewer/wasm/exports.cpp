@@ -41,6 +41,7 @@ State& state() {
   return s;
 }
 
+// The loaded scene's numbers and texts in the flat layout JavaScript reads.
 void flatten(State& s) {
   const auto& scene = s.loaded->scene();
   s.node_boxes.clear();
@@ -56,6 +57,7 @@ void flatten(State& s) {
   s.texts = borvane::viewer::text_table(scene);
 }
 
+// Whether a scene is loaded and has a record number i of `count`.
 bool ready(std::uint32_t i, std::size_t count) { return state().loaded && i < count; }
 
 }  // namespace
