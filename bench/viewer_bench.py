@@ -4,8 +4,9 @@ Three scenes of about 2,000 elements: the container grid and the code view
 as get_scene draws them for a generated model, and a nested all-layers
 scene made up here in the scene JSON format (frames three deep, routed
 edges with ports and labels). Each is drawn at the stage's fit zoom and at
-8 times that; a frame is render_scene plus a one-pixel readback, so the
-canvas is rasterised inside the time. Needs the built viewer, chromium and
+8 times that, on a 1280 x 744 canvas (the nested one also at device pixel
+ratio 2); a frame is render_scene plus a one-pixel readback, so the canvas
+is rasterised inside the time. Needs the built viewer, chromium and
 the browser tests' npm packages (installed here when missing).
 """
 
@@ -150,13 +151,15 @@ def viewer_rows() -> list[tuple[str, float]]:
         server = serve(scenes, Path(tmp))
         try:
             base = f"http://127.0.0.1:{server.server_address[1]}"
-            done = subprocess.run(["node", str(HERE / "bench.mjs"), base, shutil.which("chromium"), *scenes],
+            done = subprocess.run(["node", str(HERE / "bench.mjs"), base, shutil.which("chromium"), *scenes,
+                                   "--dpr2", "nested-all"],
                                   capture_output=True, text=True, timeout=600, check=True)
         finally:
             server.shutdown()
     rows = []
     for r in json.loads(done.stdout):
-        what = f"viewer {r['name']} ({r['nodes']:,} boxes, {r['edges']:,} edges)"
+        sharp = ", device pixel ratio 2" if r["ratio"] == 2 else ""
+        what = f"viewer {r['name']} ({r['nodes']:,} boxes, {r['edges']:,} edges{sharp})"
         rows.append((f"{what}: first frame, parse included", r["first"]))
         for key, zoom in (("fit", "fit zoom"), ("zoom8", "8x fit zoom")):
             rows.append((f"{what}: frame at {zoom}, median ({r[key]['drawn']:,} drawn)", r[key]["median"]))

@@ -112,28 +112,29 @@ function drawCards(ctx, scene, indices, view) {
   }
 }
 
-// Name (bold, up to three lines) over the kind caption, centred in the card.
+// Name (bold, up to three lines) over the kind caption, centred in the
+// card. One pass per font: setting the canvas font is not free.
 function drawCardTexts(ctx, scene, nodes, style, view) {
+  const NAME_LINE = 16;
+  const caption = style.caption && view.small ? `[${style.caption}]` : "";
   ctx.fillStyle = style.ink;
   ctx.textAlign = "center";
-  for (const n of nodes) {
-    ctx.font = font(NAME_FONT, 700);
-    const lines = remembered(scene, n, () =>
-      wrap(ctx, n.name || n.id, n.w - 2 * PAD, n.h >= 100 ? 3 : 2));
-    const caption = style.caption && view.small ? `[${style.caption}]` : "";
-    const height = lines.length * 16 + (caption ? 16 : 0);
+  ctx.font = font(NAME_FONT, 700);
+  const tops = nodes.map((n) => {
+    const lines = remembered(scene, n, () => wrap(ctx, n.name || n.id, n.w - 2 * PAD, n.h >= 100 ? 3 : 2));
+    const height = lines.length * NAME_LINE + (caption ? NAME_LINE : 0);
     let y = n.y + (n.h - height) / 2 + 12;
-    const cx = n.x + n.w / 2;
     for (const line of lines) {
-      ctx.fillText(line, cx, y);
-      y += 16;
+      ctx.fillText(line, n.x + n.w / 2, y);
+      y += NAME_LINE;
     }
-    if (caption) {
-      ctx.font = font(SMALL_FONT);
-      ctx.globalAlpha = 0.85;
-      ctx.fillText(caption, cx, y + 2);
-      ctx.globalAlpha = 1;
-    }
+    return y;
+  });
+  if (caption) {
+    ctx.font = font(SMALL_FONT);
+    ctx.globalAlpha = 0.85;
+    nodes.forEach((n, k) => ctx.fillText(caption, n.x + n.w / 2, tops[k] + 2));
+    ctx.globalAlpha = 1;
   }
   ctx.textAlign = "start";
 }
@@ -163,32 +164,32 @@ function drawClasses(ctx, scene, indices, view) {
   }
 }
 
-// «stereotype» and the name centred in the header; members left-aligned below.
+// «stereotype» and the name centred in the header; members left-aligned
+// below. One pass per font.
 function drawClassTexts(ctx, scene, nodes, style, view) {
   ctx.fillStyle = style.ink;
+  ctx.textAlign = "center";
+  ctx.font = font(NAME_FONT, 700);
   for (const n of nodes) {
-    const cx = n.x + n.w / 2;
-    const header = classHeader(n);
-    ctx.textAlign = "center";
-    if (n.stereotype && view.small) {
-      ctx.font = font(SMALL_FONT, 400);
-      ctx.fillText(`«${n.stereotype}»`, cx, n.y + 19);
-    }
-    ctx.font = font(NAME_FONT, 700);
     const name = remembered(scene, n, () => ellipsize(ctx, n.name || n.id, n.w - 2 * PAD));
-    ctx.fillText(name, cx, n.y + header - 15);
+    ctx.fillText(name, n.x + n.w / 2, n.y + classHeader(n) - 15);
+  }
+  if (!view.small) {
     ctx.textAlign = "start";
-    if (!view.small) continue;
-    ctx.font = font(SMALL_FONT);
+    return;
+  }
+  ctx.font = font(SMALL_FONT);
+  for (const n of nodes) if (n.stereotype) ctx.fillText(`«${n.stereotype}»`, n.x + n.w / 2, n.y + 19);
+  ctx.textAlign = "start";
+  for (const n of nodes) {
     const members = remembered(scene, n.members, () => n.members.map((m) => ellipsize(ctx, m, n.w - 2 * PAD)));
-    let y = n.y + header + 15;
+    let y = n.y + classHeader(n) + 15;
     for (const line of members) {
       if (y > n.y + n.h - 4) break;
       ctx.fillText(line, n.x + PAD + 2, y);
       y += MEMBER_LINE_HEIGHT;
     }
   }
-  ctx.textAlign = "start";
 }
 
 // Frames, parents before children: they lie under everything else.
