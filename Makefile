@@ -37,4 +37,4 @@ bench: deps
 	@if [ -f bench/bench.py ]; then $(MAKE) --no-print-directory build && PYTHONPATH=python $(PYTHON_BIN) bench/bench.py; fi
 
 clean:
-	rm -rf $(BUILD_DIR) $(BUILD_DIR)-bench python/borvane_c4/_native*.so
+	rm -rf $(BUILD_DIR) $(BUILD_DIR)-bench python/borvane_c4/_native*.so python/borvane_c4/wasm
