@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace borvane::viewer {
 
 namespace {
 
-// An inside-out box: the grid enters it into no cell, and it meets nothing.
-constexpr Aabb kNoBox{1, 1, 0, 0};
+// A box of an undrawn primitive: with no number in it, the grid enters it
+// into no cell and it meets nothing.
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr Aabb kNoBox{kNaN, kNaN, kNaN, kNaN};
 
 bool meets(const Aabb& a, const Aabb& b) {
   return a.min_x <= b.max_x && b.min_x <= a.max_x && a.min_y <= b.max_y && b.min_y <= a.max_y;
@@ -26,10 +29,14 @@ double segment_distance(const Point& a, const Point& b, double x, double y) {
 }
 
 // Cells about as large as the average spacing of the primitives, so a
-// viewport query visits few cells and few entries per cell.
+// viewport query visits few cells and few entries per cell; but never more
+// than 1024 cells along the drawing's longer side, so a box that spans the
+// drawing costs a bounded number of entries.
 double cell_size_for(const Aabb& extent, std::size_t count) {
-  const double area = std::max(extent.max_x - extent.min_x, 1.0) * std::max(extent.max_y - extent.min_y, 1.0);
-  return std::clamp(std::sqrt(area / static_cast<double>(std::max<std::size_t>(count, 1))), 64.0, 4096.0);
+  const double width = std::max(extent.max_x - extent.min_x, 1.0);
+  const double height = std::max(extent.max_y - extent.min_y, 1.0);
+  const double spacing = std::sqrt(width * height / static_cast<double>(std::max<std::size_t>(count, 1)));
+  return std::max({spacing, 64.0, std::max(width, height) / 1024});
 }
 
 }  // namespace

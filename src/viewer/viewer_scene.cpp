@@ -1,5 +1,6 @@
 #include "viewer/viewer_scene.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "viewer/json_value.hpp"
@@ -23,10 +24,14 @@ std::optional<std::string> optional_text(const JsonValue& object, std::string_vi
   return v->text;
 }
 
+// Coordinates beyond this are no drawing's: they are clamped, so that sums
+// of coordinates stay finite.
+constexpr double kFarthest = 1e7;
+
 // A coordinate; a missing, null or non-finite number reads as 0.
 double coordinate(const JsonValue& object, std::string_view key) {
   const double v = object.number_or(key, 0);
-  return std::isfinite(v) ? v : 0;
+  return std::isfinite(v) ? std::clamp(v, -kFarthest, kFarthest) : 0;
 }
 
 ViewerNode read_node(const JsonValue& v) {
@@ -61,7 +66,7 @@ ViewerEdge read_edge(const JsonValue& v) {
     const JsonValue& x = p.items[0];
     const JsonValue& y = p.items[1];
     if (x.type == Type::Number && y.type == Type::Number && std::isfinite(x.number) && std::isfinite(y.number)) {
-      edge.points.emplace_back(x.number, y.number);
+      edge.points.emplace_back(std::clamp(x.number, -kFarthest, kFarthest), std::clamp(y.number, -kFarthest, kFarthest));
     }
   }
   edge.from_port = v.text_or("from_port", "");

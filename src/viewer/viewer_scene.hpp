@@ -64,8 +64,8 @@ struct ViewerScene {
 };
 
 // Reads a scene JSON text. Fails (false, with `error`) only when the text is
-// not JSON or not an object; unknown keys are ignored, a node without a
-// finite box keeps an empty box at the origin.
+// not JSON or not an object; unknown keys are ignored, a missing or
+// non-finite coordinate reads as 0, and coordinates are clamped to ±1e7.
 bool read_scene(std::string_view json, ViewerScene& out, std::string& error);
 
 }  // namespace borvane::viewer

@@ -179,6 +179,17 @@ TEST(ViewerIndex, CullsToTheViewport) {
   EXPECT_TRUE(index.cull({-900, -900, -800, -800}).empty());
 }
 
+TEST(ViewerIndex, UndrawableEdgesAndFarBoxesAreNeverShown) {
+  // A self-loop without a route, and a box far out with a size that would overflow.
+  auto loaded = load(R"({"nodes":[{"id":"a","x":0,"y":0,"w":10,"h":10},{"id":"far","x":1e308,"y":0,"w":1e308,"h":5}],
+    "edges":[{"id":"loop","from":"a","to":"a","label":"x"}]})");
+  const SceneIndex& index = loaded->index();
+  EXPECT_EQ(ids_of(*loaded, index.cull({-5, -5, 5, 5})), std::vector<std::string>{"node:a"});
+  EXPECT_EQ(ids_of(*loaded, index.cull({-1e9, -1e9, 1e9, 1e9})), (std::vector<std::string>{"node:a", "node:far"}));
+  EXPECT_EQ(index.hit_edge(5, 5, 10), -1);
+  EXPECT_EQ(loaded->scene().nodes[1].box.max_x, 2e7);
+}
+
 TEST(ViewerIndex, HitTests) {
   auto loaded = load();
   const SceneIndex& index = loaded->index();
