@@ -59,6 +59,9 @@ async function mermaidView(page, entry) {
   const out = {};
   await page.waitForSelector('#board-world svg', { timeout: WAIT });
   out.svgDrawn = true;
+  // Mermaid can put its svg in place before it marks what it drew (a loaded
+  // machine shows the gap): wait for the mark, which an error picture has too.
+  await page.waitForSelector('#board-world svg[aria-roledescription]', { timeout: SHORT }).catch(() => {});
   // Mermaid draws its own "syntax error" picture when it cannot parse: that is no diagram.
   out.diagram = await page.evaluate(() => document.querySelector('#board-world svg').getAttribute('aria-roledescription'));
   const state = () => page.evaluate(() => ({
