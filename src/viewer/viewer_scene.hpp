@@ -13,7 +13,13 @@
 #include <string_view>
 #include <vector>
 
+// The engine's boxes and grid index. The header lives in scene/geom/ once
+// the engine's folders are reorganised, directly in scene/ before that.
+#if __has_include("scene/geom/collision.hpp")
+#include "scene/geom/collision.hpp"
+#else
 #include "scene/collision.hpp"
+#endif
 
 namespace borvane::viewer {
 
