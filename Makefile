@@ -51,4 +51,4 @@ fuzz:
 	JOBS=$(JOBS) PYTHON_BIN=$(PYTHON_BIN) FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz.sh
 
 clean:
-	rm -rf $(BUILD_DIR) $(BUILD_DIR)-bench build-asan build-tsan build-fuzz python/borvane_c4/_native*.so
+	rm -rf $(BUILD_DIR) $(BUILD_DIR)-bench build-asan build-tsan build-fuzz python/borvane_c4/_native*.so python/borvane_c4/wasm

@@ -4,7 +4,8 @@ Prints a table: binding a large docs tree, decision writes with and without a
 commit, and one model.toml rewrite, next to a plain unsynced write of the same
 bytes (what flushing to stable storage costs); then pages rendered by one
 thread against the same pages rendered by 8 threads at once (the native calls
-compute with the interpreter lock released, so threads use every core). Then
+compute with the interpreter lock released, so threads use every core); then
+the frame times of the WASM viewer in the browser (viewer_bench.py). Then
 bench_web.py measures the serve command under load.
 
 `bench.py --pages` runs only the page-rendering rows.
@@ -20,6 +21,7 @@ import time
 from pathlib import Path
 
 from borvane_c4 import _native
+from viewer_bench import viewer_rows
 
 ELEMENTS, DECISIONS, FLOWS, REPEAT = 2000, 300, 100, 50
 PAGE_THREADS, PAGES_PER_THREAD = 8, 4
@@ -110,6 +112,7 @@ def main() -> int:
         rows.append(("  same bytes written plainly, no fsync (median of 50)",
                      median_ms(lambda: plain.write_bytes(content))))
         rows.extend(page_rows())
+    rows += viewer_rows()
     print_rows(rows)
     # The serve command under load runs in its own processes: it needs a module state of its own.
     return subprocess.run([sys.executable, str(Path(__file__).with_name("bench_web.py"))], check=False).returncode

@@ -44,7 +44,7 @@ from pathlib import Path
 from typing import Any
 from wsgiref.simple_server import WSGIRequestHandler, WSGIServer, make_server
 
-from borvane_c4 import _native
+from borvane_c4 import _native, viewer_files
 from borvane_c4.live_docs import LiveDocs
 
 StartResponse = Callable[..., Any]
@@ -363,6 +363,8 @@ class WebApp:
         """Chooses the page for a path."""
         if path.startswith(MERMAID_PREFIX):
             return self.mermaid_file(path[len(MERMAID_PREFIX):])
+        if path.startswith("/wasm/"):
+            return self.viewer_file(path[len("/wasm/"):])
         if path == "/favicon.ico":
             return Response(204, b"", None)
         self.refresh_docs()
@@ -376,8 +378,6 @@ class WebApp:
             return self.page(self.linked_page(_native.render_adrs_html))
         if path.startswith("/adrs/"):
             return self.page(self.linked_page(_native.render_adr_html, record_id(path[len("/adrs/"):])))
-        if path == "/wasm" or path.startswith("/wasm/"):
-            raise HttpError(404, "no WASM viewer is served here; use the Mermaid renderer")
         raise HttpError(404, f"no page at {path}")
 
     def refresh_docs(self) -> None:
@@ -507,6 +507,15 @@ class WebApp:
             content_type,
             [("Cache-Control", "public, max-age=3600"), ("X-Content-Type-Options", "nosniff")],
         )
+
+    @staticmethod
+    def viewer_file(name: str) -> Response:
+        """A file of the WASM viewer; revalidated on each load, so a rebuilt viewer is picked up."""
+        found = viewer_files.viewer_file(name)
+        if found is None:
+            raise HttpError(404, f"no viewer file {name} (make build builds the WASM viewer)")
+        body, content_type = found
+        return Response(200, body, content_type, [("Cache-Control", "no-cache"), ("X-Content-Type-Options", "nosniff")])
 
     @staticmethod
     def log_fault(environ: Environ) -> None:

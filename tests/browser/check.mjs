@@ -4,7 +4,8 @@
 // CONFIG: {"base": "http://127.0.0.1:PORT", "outDir": "...", "chromium": "/usr/bin/chromium",
 //          "userDataDir": "...", "hostile": false, "offline": false,
 //          "pages": [{"name": "...", "path": "/...", "kind": "mermaid-view" | "wasm-view" | "flow" | "plain",
-//                     "viewport": {"width": 390, "height": 844}, "zoom": true}]}
+//                     "viewport": {"width": 390, "height": 844}, "zoom": true,
+//                     "hover": "node id", "open": true}]}
 // Output: one JSON object on standard output, {"pages": [...], "alarms": [...]}, one entry per
 // page with its status, console errors, failed responses, a screenshot path and what the
 // page's kind lets us look at. With "offline" every request that does not go to base is
@@ -60,6 +61,9 @@ async function mermaidView(page, entry) {
   const out = {};
   await page.waitForSelector('#board-world svg', { timeout: WAIT });
   out.svgDrawn = true;
+  // Mermaid can put its svg in place before it marks what it drew (a loaded
+  // machine shows the gap): wait for the mark, which an error picture has too.
+  await page.waitForSelector('#board-world svg[aria-roledescription]', { timeout: SHORT }).catch(() => {});
   // Mermaid draws its own "syntax error" picture when it cannot parse: that is no diagram.
   out.diagram = await page.evaluate(() => document.querySelector('#board-world svg').getAttribute('aria-roledescription'));
   const state = () => page.evaluate(() => ({
@@ -88,24 +92,97 @@ async function mermaidView(page, entry) {
   return out;
 }
 
-async function wasmView(page) {
-  const out = {};
-  await page.waitForFunction(() => {
-    const box = document.getElementById('c4-boot-status');
-    return box && /^WASM (render )?failed/.test(box.textContent);
-  }, null, { timeout: WAIT }).catch(() => {});
-  Object.assign(out, await page.evaluate(() => {
+// Runs in the page: a checksum of the canvas pixels and how many are not blank.
+function canvasPixels() {
+  const canvas = document.getElementById('c4-canvas');
+  const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  let hash = 0;
+  let inked = 0;
+  for (let i = 0; i < data.length; i += 4) {
+    const v = data[i] | (data[i + 1] << 8) | (data[i + 2] << 16) | (data[i + 3] << 24);
+    hash = (Math.imul(hash, 31) + v) | 0;
+    if (data[i + 3] !== 0) inked++;
+  }
+  return { hash, inked, total: data.length / 4 };
+}
+
+// Runs in the page: the client point at the centre of a scene node, with the
+// camera of the first fit (the stage script's own rule).
+function nodeCentre(id) {
+  const scene = JSON.parse(document.getElementById('c4-scene').textContent);
+  const stage = document.querySelector('main.stage');
+  const sw = Math.max(stage.clientWidth, 280);
+  const sh = Math.max(stage.clientHeight, 200);
+  const width = Math.max(scene.width, 1);
+  const height = Math.max(scene.height, 1);
+  const sx = (sw - 32) / width;
+  const sy = (sh - 32) / height;
+  const scale = Math.max(matchMedia('(max-width: 720px)').matches ? Math.min(sx, sy) : sx, 0.05);
+  const tx = (sw - width * scale) / 2;
+  const ty = height * scale <= sh ? (sh - height * scale) / 2 : 16;
+  const node = scene.nodes.find((n) => n.id === id);
+  const rect = stage.getBoundingClientRect();
+  return node && { x: rect.left + tx + (node.x + node.w / 2) * scale, y: rect.top + ty + (node.y + node.h / 2) * scale };
+}
+
+const nextFrames = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+
+async function wasmState(page) {
+  return page.evaluate(() => {
     const box = document.getElementById('c4-boot-status');
     const link = document.querySelector('a.fallback-link');
     return {
       bootStatus: box ? box.textContent : null,
       statusClass: box ? box.className : null,
-      statusVisible: box ? box.offsetParent !== null || getComputedStyle(box).display !== 'none' : false,
+      statusVisible: box ? !box.hidden && getComputedStyle(box).display !== 'none' : false,
       fallbackHref: link ? link.getAttribute('href') : null,
       fallbackText: link ? link.textContent : null,
       fallbackVisible: link ? link.getBoundingClientRect().width > 0 : false,
+      label: document.querySelector('[data-zoom="reset"]').textContent.trim(),
+      cursor: document.querySelector('main.stage').style.cursor,
     };
-  }));
+  });
+}
+
+// The viewer boots (or shows its failure); then, as asked by the entry, a
+// box is hovered and clicked and the zoom buttons are pressed, with the
+// canvas pixels taken after each step.
+async function wasmView(page, entry, context) {
+  const out = {};
+  await page.waitForFunction(() => {
+    const box = document.getElementById('c4-boot-status');
+    return box && (box.hidden || /^WASM (render )?failed/.test(box.textContent));
+  }, null, { timeout: WAIT }).catch(() => {});
+  await nextFrames(page);
+  Object.assign(out, await wasmState(page));
+  if (out.statusVisible) return out;
+  out.pixels = await page.evaluate(canvasPixels);
+  if (entry.hover) {
+    const at = await page.evaluate(nodeCentre, entry.hover);
+    await page.mouse.move(at.x, at.y);
+    await nextFrames(page);
+    out.hovered = { ...(await wasmState(page)), pixels: await page.evaluate(canvasPixels) };
+    if (entry.open) {
+      const opened = context.waitForEvent('page', { timeout: SHORT }).catch(() => null);
+      await page.mouse.down();
+      await page.mouse.up();
+      const popup = await opened;
+      out.opened = popup ? popup.url() || 'about:blank' : null;
+      if (popup) await popup.close().catch(() => {});
+    }
+    await page.mouse.move(2, 2);
+  }
+  if (entry.zoom) {
+    const press = async (zoom) => {
+      await page.click(`[data-zoom="${zoom}"]`);
+      await nextFrames(page);
+      return { ...(await wasmState(page)), pixels: await page.evaluate(canvasPixels) };
+    };
+    out.zoomedIn = await press('+');
+    await press('-');
+    out.zoomedOut = await press('-');
+    out.reset = await press('reset');
+  }
   return out;
 }
 
@@ -161,7 +238,7 @@ async function checkPage(context, entry) {
     result.status = response ? response.status() : null;
     result.title = await page.title();
     if (entry.kind === 'mermaid-view') Object.assign(result, await mermaidView(page, entry));
-    if (entry.kind === 'wasm-view') Object.assign(result, await wasmView(page));
+    if (entry.kind === 'wasm-view') Object.assign(result, await wasmView(page, entry, context));
     if (entry.kind === 'flow') Object.assign(result, await flowPage(page));
     await page.waitForLoadState('networkidle', { timeout: SHORT }).catch(() => {});
     if (entry.kind.endsWith('-view')) result.panels = await panels(page);

@@ -35,6 +35,7 @@ BROWSER_DIR = ROOT / "tests" / "browser"
 EXAMPLE = ROOT / "examples" / "bookshop"
 PACKAGE_ROOT = ROOT / "python"
 WIDE_VIEWS = ["view-context", "view-container", "view-component", "view-code"]
+VIEWER_BUILT = (PACKAGE_ROOT / "borvane_c4" / "wasm" / "borvane_c4_wasm_bg.wasm").is_file()
 
 
 # -- tools --------------------------------------------------------------------
@@ -160,7 +161,6 @@ def test_pages_work_in_a_real_browser(browser_tools, bookshop, tmp_path):
             {"name": "view-code", "path": "/?layer=code&parent=orders", "kind": "mermaid-view", "zoom": True},
             {"name": "view-narrow", "path": "/?layer=container&parent=bookshop", "kind": "mermaid-view",
              "viewport": {"width": 390, "height": 844}, "zoom": True},
-            {"name": "view-wasm", "path": "/?layer=context&renderer=wasm", "kind": "wasm-view"},
             all_layers_page(base, "mode=all&renderer=mermaid", "view-all"),
             {"name": "flows", "path": "/flows", "kind": "plain"},
             *({"name": f"flow-{f}", "path": f"/flows/{f}", "kind": "flow"} for f in flows),
@@ -174,9 +174,7 @@ def test_pages_work_in_a_real_browser(browser_tools, bookshop, tmp_path):
     assert report["alarms"] == []
 
     for page in pages:
-        result = seen[page["name"]]
-        if page["kind"] != "wasm-view":
-            assert_clean(result, page.get("expect", 200))
+        assert_clean(seen[page["name"]], page.get("expect", 200))
 
     for name in [*WIDE_VIEWS, "view-narrow"] + (["view-all"] if seen["view-all"]["status"] == 200 else []):
         view = seen[name]
@@ -196,15 +194,6 @@ def test_pages_work_in_a_real_browser(browser_tools, bookshop, tmp_path):
     assert wide["c4-legend"] is True and wide["c4-drills"] is True and wide["c4-sources"] is False, wide
     assert seen["view-container"]["panels"]["c4-drill-up"] is True
     assert set(seen["view-narrow"]["panels"].values()) <= {False, None}, seen["view-narrow"]["panels"]
-
-    wasm = seen["view-wasm"]
-    assert wasm["status"] == 200 and "failure" not in wasm, wasm
-    assert wasm["pageErrors"] == [], wasm
-    assert re.fullmatch(r"WASM failed: .+ — open Mermaid fallback below\.", wasm["bootStatus"] or ""), wasm
-    assert "error" in wasm["statusClass"].split() and wasm["statusVisible"], wasm
-    assert wasm["fallbackHref"] == "/?mode=all&renderer=mermaid" and wasm["fallbackText"] == "Mermaid", wasm
-    assert wasm["fallbackVisible"], wasm
-    assert all("/wasm/" in r for r in wasm["badResponses"]), wasm
 
     for f in flows:
         flow = seen[f"flow-{f}"]
@@ -330,6 +319,7 @@ def test_hostile_model_text_runs_no_script(browser_tools, bound, repo, tmp_path,
         pages = [
             *({"name": n, "path": p, "kind": "mermaid-view", "zoom": n == "view-context"} for n, p in views),
             {"name": "view-wasm", "path": "/?layer=container&parent=shop&renderer=wasm", "kind": "wasm-view"},
+            {"name": "view-wasm-code", "path": "/?layer=code&parent=comp&renderer=wasm", "kind": "wasm-view"},
             all_layers_page(base, "mode=all&renderer=mermaid&focus=" + q(EVIL_ID, safe=""), "view-all"),
             {"name": "flows", "path": "/flows", "kind": "plain"},
             *({"name": f"flow-{f}", "path": f"/flows/{f}", "kind": "flow"} for f in HOSTILE_FLOWS),
@@ -353,7 +343,8 @@ def test_hostile_model_text_runs_no_script(browser_tools, bound, repo, tmp_path,
     for name, _ in views:
         assert seen[name]["svgDrawn"] and seen[name]["diagram"] not in (None, "error"), seen[name]
     assert seen["view-context"]["zoomedIn"]["label"] == "120%"
-    assert seen["view-wasm"]["bootStatus"].startswith("WASM failed: ")
+    if VIEWER_BUILT:  # the viewer drew the hostile names
+        assert not seen["view-wasm"]["statusVisible"] and not seen["view-wasm-code"]["statusVisible"], seen
     for f in ("dyn-evil", "seq-evil", "state-evil"):
         flow = seen[f"flow-{f}"]
         assert flow["svgDrawn"] and flow["diagram"] not in (None, "error") and flow["renderError"] is None, flow

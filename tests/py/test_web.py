@@ -174,8 +174,8 @@ def test_bad_queries_are_400(app, query):
 
 
 @pytest.mark.parametrize("path", [
-    "/flows/nope", "/adrs/nope", "/flows/a/b", "/adrs/..", "/flows/", "/nope", "/wasm/borvane_c4_wasm.js",
-    "/wasm/borvane_c4_wasm_bg.wasm", "/static/mermaid/mermaid.esm.min.mjs", "/flows/checkout/x",
+    "/flows/nope", "/adrs/nope", "/flows/a/b", "/adrs/..", "/flows/", "/nope", "/wasm", "/wasm/../web.py",
+    "/wasm/nope.js", "/static/mermaid/mermaid.esm.min.mjs", "/flows/checkout/x",
 ])
 def test_unknown_addresses_are_404(app, path):
     answer = call(app, path)
