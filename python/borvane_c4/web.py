@@ -60,6 +60,13 @@ PROJECT_MERMAID = Path(__file__).resolve().parents[2] / "vendor" / "mermaid" / "
 
 DEFAULT_LAYER = "context"
 DEFAULT_RENDERER = "mermaid"
+
+
+def opening_renderer() -> str:
+    """The renderer of the opening view: the WASM viewer when it is built."""
+    return "wasm" if viewer_files.viewer_file("borvane_c4_wasm.js") is not None else DEFAULT_RENDERER
+
+
 # Mode texts the module reads as the all-layers view (any letter case).
 ALL_LAYERS_MODES = ("all", "full", "landscape_all")
 
@@ -392,7 +399,11 @@ class WebApp:
     # -- pages --------------------------------------------------------------
 
     def view_page(self, query: dict[str, str]) -> str:
-        """The view page; the all-layers view is focused by `focus` (or `parent`)."""
+        """The view page; the all-layers view is focused by `focus` (or `parent`).
+        A bare "/" opens on the all-layers view, drawn by the WASM viewer when
+        it is built (the Mermaid renderer is one click away on the page)."""
+        if not query:
+            query = {"mode": "all", "renderer": opening_renderer()}
         layer = query.get("layer") or DEFAULT_LAYER
         mode = query.get("mode") or "layer"
         renderer = query.get("renderer") or DEFAULT_RENDERER

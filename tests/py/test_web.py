@@ -120,7 +120,10 @@ def test_every_page_is_served_as_html(app):
 
 
 def test_view_page_gets_the_query_values_and_defaults(app, workspace):
-    assert call(app, "/").text == workspace.render_view_html("context", None, "", "layer", "mermaid")
+    # A bare address opens on all layers, drawn by the WASM viewer once it is built.
+    renderer = web.opening_renderer()
+    assert call(app, "/").text == workspace.render_view_html("context", None, "", "all", renderer)
+    assert call(app, "/", "layer=context").text == workspace.render_view_html("context", None, "", "layer", "mermaid")
     answer = call(app, "/", "layer=container&parent=shop&renderer=wasm")
     assert answer.text == workspace.render_view_html("container", "shop", "", "layer", "wasm")
 
