@@ -301,7 +301,7 @@ def test_local_mermaid_copy_is_served_and_used_by_the_pages(workspace, mermaid_c
     answer = call(app, "/static/mermaid/chunks/c4.mjs")
     assert answer.code == 200 and answer.text == "export const c4 = 1;\n"
     assert answer.headers["content-type"] == "text/javascript; charset=utf-8"
-    for path, query in [("/", ""), ("/flows/checkout", "")]:
+    for path, query in [("/", "layer=context"), ("/flows/checkout", "")]:
         assert "/static/mermaid/mermaid.esm.min.mjs" in call(app, path, query).text
     for path in ("/static/mermaid/../secret.txt", "/static/mermaid/escape.mjs", "/static/mermaid/",
                  "/static/mermaid/chunks//c4.mjs", "/static/mermaid/nope.mjs"):
