@@ -60,7 +60,10 @@ PROJECT_MERMAID = Path(__file__).resolve().parents[2] / "vendor" / "mermaid" / "
 
 DEFAULT_LAYER = "context"
 DEFAULT_RENDERER = "mermaid"
-# Mode texts the module reads as the all-layers view (any letter case).
+# Mode texts the module reads as the all-layers view (any letter case, blanks
+# around them ignored); the engine reads the same words in ViewMode::parse
+# (src/scene/lib.cpp), so the two lists change together. The first is the
+# one this front end writes into links.
 ALL_LAYERS_MODES = ("all", "full", "landscape_all")
 
 # A public base the application accepts: https, a plain host name with an
@@ -450,7 +453,7 @@ class WebApp:
         """The all-layers view may focus on any element, but on one that exists."""
         if focus is not None and self.find_element(focus, lambda _kind: True) is None:
             raise HttpError(404, f"not found: element {focus}",
-                            [(f"{self.public_base or ''}/?mode=all", "all layers, no focus")], "View instead")
+                            [(f"{self.public_base or ''}/?mode={ALL_LAYERS_MODES[0]}", "all layers, no focus")], "View instead")
 
     def linked_page(self, render: Callable[..., str], *ids: str) -> str:
         """A decision or flow page, with relative links unless a public base is set."""
