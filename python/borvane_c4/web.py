@@ -67,7 +67,10 @@ def opening_renderer() -> str:
     return "wasm" if viewer_files.viewer_file("borvane_c4_wasm.js") is not None else DEFAULT_RENDERER
 
 
-# Mode texts the module reads as the all-layers view (any letter case).
+# Mode texts the module reads as the all-layers view (any letter case, blanks
+# around them ignored); the engine reads the same words in ViewMode::parse
+# (src/scene/lib.cpp), so the two lists change together. The first is the
+# one this front end writes into links.
 ALL_LAYERS_MODES = ("all", "full", "landscape_all")
 
 # A public base the application accepts: https, a plain host name with an
@@ -403,7 +406,7 @@ class WebApp:
         A bare "/" opens on the all-layers view, drawn by the WASM viewer when
         it is built (the Mermaid renderer is one click away on the page)."""
         if not query:
-            query = {"mode": "all", "renderer": opening_renderer()}
+            query = {"mode": ALL_LAYERS_MODES[0], "renderer": opening_renderer()}
         layer = query.get("layer") or DEFAULT_LAYER
         mode = query.get("mode") or "layer"
         renderer = query.get("renderer") or DEFAULT_RENDERER
@@ -461,7 +464,7 @@ class WebApp:
         """The all-layers view may focus on any element, but on one that exists."""
         if focus is not None and self.find_element(focus, lambda _kind: True) is None:
             raise HttpError(404, f"not found: element {focus}",
-                            [(f"{self.public_base or ''}/?mode=all", "all layers, no focus")], "View instead")
+                            [(f"{self.public_base or ''}/?mode={ALL_LAYERS_MODES[0]}", "all layers, no focus")], "View instead")
 
     def linked_page(self, render: Callable[..., str], *ids: str) -> str:
         """A decision or flow page, with relative links unless a public base is set."""

@@ -1,18 +1,22 @@
-// Decoding records from parsed documents. Each record has a table of its
-// fields in declaration order; members are decoded in document order so that
-// the first problem in the text is the one reported.
+// Decoding records from parsed documents. Each record's field table (in
+// record_fields.hpp) lists its fields in declaration order; members are
+// decoded in document order so that the first problem in the text is the
+// one reported.
 #include <array>
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "domain/decode_errors.hpp"
 #include "domain/json_partial.hpp"
 #include "domain/record_codec.hpp"
+#include "domain/record_fields.hpp"
 
 namespace borvane::domain {
 namespace {
@@ -32,31 +36,6 @@ struct Field {
   bool required;
   Fail (*read)(const Node&, T&, const Ctx&);
 };
-
-constexpr bool kRequired = true;
-constexpr bool kOptional = false;  // absent, empty or default when missing
-
-template <class T>
-struct RecordShape;
-
-template <class T>
-concept Record = requires { RecordShape<T>::fields; };
-
-template <class T>
-concept TextEnum = requires(std::string_view s) {
-  T::texts;
-  T::from_text(s);
-};
-
-template <class T>
-inline constexpr bool kIsOptional = false;
-template <class T>
-inline constexpr bool kIsOptional<std::optional<T>> = true;
-
-template <class T>
-inline constexpr bool kIsVector = false;
-template <class T>
-inline constexpr bool kIsVector<std::vector<T>> = true;
 
 template <class T>
 Fail read_value(const Node& node, T& out, const Ctx& ctx);
@@ -120,6 +99,27 @@ Fail read_list(const Node& node, std::vector<T>& out, const Ctx& ctx) {
   return std::nullopt;
 }
 
+template <class T>
+Fail read_value(const Node& node, T& out, const Ctx& ctx);
+
+// Decodes the I-th field of T's field table into its member.
+template <class T, std::size_t I>
+Fail read_member(const Node& node, T& record, const Ctx& ctx) {
+  return read_value(node, record.*(std::get<I>(RecordFields<T>::fields).member), ctx);
+}
+
+template <class T, std::size_t... I>
+constexpr std::array<Field<T>, sizeof...(I)> decode_fields(std::index_sequence<I...>) {
+  return {Field<T>{std::get<I>(RecordFields<T>::fields).key, std::get<I>(RecordFields<T>::fields).required,
+                   &read_member<T, I>}...};
+}
+
+// The field table of T as decoders: name, whether required, reader.
+template <class T>
+struct Decoders {
+  static constexpr auto fields = decode_fields<T>(std::make_index_sequence<kFieldCount<T>>{});
+};
+
 template <std::size_t N, class T>
 std::optional<std::size_t> field_index(const std::array<Field<T>, N>& fields, std::string_view key) {
   for (std::size_t i = 0; i < N; ++i)
@@ -136,13 +136,13 @@ std::vector<std::string_view> field_names(const std::array<Field<T>, N>& fields)
 
 template <Record T>
 Fail read_record(const Node& node, T& out, const Ctx& ctx) {
-  using Shape = RecordShape<T>;
-  if (node.type != Node::Type::Object) return invalid_type(node, "struct " + std::string(Shape::name));
+  using Shape = Decoders<T>;
+  if (node.type != Node::Type::Object) return invalid_type(node, "struct " + std::string(RecordFields<T>::name));
   std::array<bool, Shape::fields.size()> seen{};
   for (const auto& [key, value] : node.members) {
     const auto index = field_index(Shape::fields, key.key);
     if (!index) {
-      if (Shape::ignores_unknown) continue;
+      if (RecordFields<T>::ignores_unknown) continue;
       return unknown_field(key, field_names(Shape::fields));
     }
     if (seen[*index]) return duplicate_field(key);
@@ -174,196 +174,6 @@ Fail read_value(const Node& node, T& out, const Ctx& ctx) {
     return read_record(node, out, ctx);
   }
 }
-
-template <class>
-struct MemberOf;
-template <class C, class V>
-struct MemberOf<V C::*> {
-  using Class = C;
-};
-
-template <auto M>
-Fail read_member(const Node& node, typename MemberOf<decltype(M)>::Class& record, const Ctx& ctx) {
-  return read_value(node, record.*M, ctx);
-}
-
-template <auto M>
-constexpr Field<typename MemberOf<decltype(M)>::Class> field(std::string_view name, bool required) {
-  return {name, required, &read_member<M>};
-}
-
-// ---- the records ----
-
-template <>
-struct RecordShape<CodeParam> {
-  static constexpr std::string_view name = "CodeParam";
-  static constexpr bool ignores_unknown = false;
-  static constexpr std::array fields{
-      field<&CodeParam::name>("name", kRequired),
-      field<&CodeParam::type>("type", kOptional),
-      field<&CodeParam::optional>("optional", kOptional),
-  };
-};
-
-template <>
-struct RecordShape<CodeMember> {
-  static constexpr std::string_view name = "CodeMember";
-  static constexpr bool ignores_unknown = false;
-  static constexpr std::array fields{
-      field<&CodeMember::kind>("kind", kRequired),
-      field<&CodeMember::visibility>("visibility", kRequired),
-      field<&CodeMember::name>("name", kRequired),
-      field<&CodeMember::params>("params", kOptional),
-      field<&CodeMember::return_type>("return_type", kOptional),
-      field<&CodeMember::type>("type", kOptional),
-  };
-};
-
-template <>
-struct RecordShape<DocRef> {
-  static constexpr std::string_view name = "DocRef";
-  static constexpr bool ignores_unknown = false;
-  static constexpr std::array fields{
-      field<&DocRef::url>("url", kRequired),
-      field<&DocRef::title>("title", kOptional),
-  };
-};
-
-template <>
-struct RecordShape<Element> {
-  static constexpr std::string_view name = "Element";
-  static constexpr bool ignores_unknown = true;
-  static constexpr std::array fields{
-      field<&Element::id>("id", kRequired),
-      field<&Element::workspace_id>("workspace_id", kRequired),
-      field<&Element::kind>("kind", kRequired),
-      field<&Element::parent_id>("parent_id", kOptional),
-      field<&Element::name>("name", kRequired),
-      field<&Element::description>("description", kOptional),
-      field<&Element::technology>("technology", kOptional),
-      field<&Element::url>("url", kOptional),
-      field<&Element::members>("members", kOptional),
-  };
-};
-
-template <>
-struct RecordShape<Relationship> {
-  static constexpr std::string_view name = "Relationship";
-  static constexpr bool ignores_unknown = true;
-  static constexpr std::array fields{
-      field<&Relationship::id>("id", kRequired),
-      field<&Relationship::workspace_id>("workspace_id", kRequired),
-      field<&Relationship::from_id>("from_id", kRequired),
-      field<&Relationship::to_id>("to_id", kRequired),
-      field<&Relationship::description>("description", kOptional),
-      field<&Relationship::technology>("technology", kOptional),
-  };
-};
-
-template <>
-struct RecordShape<AdrForbidRule> {
-  static constexpr std::string_view name = "AdrForbidRule";
-  static constexpr bool ignores_unknown = false;
-  static constexpr std::array fields{
-      field<&AdrForbidRule::from_kind>("from_kind", kRequired),
-      field<&AdrForbidRule::to_kind>("to_kind", kRequired),
-      field<&AdrForbidRule::code>("code", kRequired),
-      field<&AdrForbidRule::severity>("severity", kRequired),
-      field<&AdrForbidRule::message>("message", kRequired),
-  };
-};
-
-template <>
-struct RecordShape<AdrPolicy> {
-  static constexpr std::string_view name = "AdrPolicy";
-  static constexpr bool ignores_unknown = false;
-  static constexpr std::array fields{
-      field<&AdrPolicy::mode>("mode", kOptional),
-      field<&AdrPolicy::forbid>("forbid", kOptional),
-  };
-};
-
-template <>
-struct RecordShape<Decision> {
-  static constexpr std::string_view name = "Decision";
-  static constexpr bool ignores_unknown = false;
-  static constexpr std::array fields{
-      field<&Decision::id>("id", kRequired),
-      field<&Decision::workspace_id>("workspace_id", kOptional),
-      field<&Decision::scope_element_id>("scope_element_id", kOptional),
-      field<&Decision::title>("title", kRequired),
-      field<&Decision::status>("status", kRequired),
-      field<&Decision::decided_at>("decided_at", kRequired),
-      field<&Decision::context>("context", kRequired),
-      field<&Decision::decision>("decision", kRequired),
-      field<&Decision::consequences>("consequences", kRequired),
-      field<&Decision::policy>("policy", kOptional),
-      field<&Decision::related_flows>("related_flows", kOptional),
-      field<&Decision::refs>("refs", kOptional),
-      field<&Decision::reason>("reason", kOptional),
-      field<&Decision::superseded_by_id>("superseded_by_id", kOptional),
-      field<&Decision::path>("path", kOptional),
-      field<&Decision::git_commit_id>("git_commit_id", kOptional),
-  };
-};
-
-template <>
-struct RecordShape<FlowStep> {
-  static constexpr std::string_view name = "FlowStep";
-  static constexpr bool ignores_unknown = false;
-  static constexpr std::array fields{
-      field<&FlowStep::n>("n", kRequired),
-      field<&FlowStep::from_id>("from_id", kRequired),
-      field<&FlowStep::to_id>("to_id", kRequired),
-      field<&FlowStep::label>("label", kOptional),
-  };
-};
-
-template <>
-struct RecordShape<FlowEpoch> {
-  static constexpr std::string_view name = "FlowEpoch";
-  static constexpr bool ignores_unknown = false;
-  static constexpr std::array fields{
-      field<&FlowEpoch::kind>("kind", kRequired),
-      field<&FlowEpoch::phase>("phase", kOptional),
-      field<&FlowEpoch::from>("from", kOptional),
-      field<&FlowEpoch::to>("to", kOptional),
-      field<&FlowEpoch::note>("note", kOptional),
-  };
-};
-
-template <>
-struct RecordShape<FlowAnchor> {
-  static constexpr std::string_view name = "FlowAnchor";
-  static constexpr bool ignores_unknown = false;
-  static constexpr std::array fields{
-      field<&FlowAnchor::alias>("alias", kRequired),
-      field<&FlowAnchor::element_id>("element_id", kOptional),
-      field<&FlowAnchor::adr_id>("adr_id", kOptional),
-  };
-};
-
-template <>
-struct RecordShape<Flow> {
-  static constexpr std::string_view name = "Flow";
-  static constexpr bool ignores_unknown = false;
-  static constexpr std::array fields{
-      field<&Flow::id>("id", kRequired),
-      field<&Flow::workspace_id>("workspace_id", kOptional),
-      field<&Flow::title>("title", kRequired),
-      field<&Flow::kind>("kind", kRequired),
-      field<&Flow::usage_key>("usage_key", kOptional),
-      field<&Flow::scope_element_id>("scope_element_id", kOptional),
-      field<&Flow::related_adrs>("related_adrs", kOptional),
-      field<&Flow::epoch>("epoch", kOptional),
-      field<&Flow::steps>("steps", kOptional),
-      field<&Flow::body>("body", kOptional),
-      field<&Flow::anchors>("anchors", kOptional),
-      field<&Flow::refs>("refs", kOptional),
-      field<&Flow::path>("path", kOptional),
-      field<&Flow::git_commit_id>("git_commit_id", kOptional),
-  };
-};
 
 }  // namespace
 

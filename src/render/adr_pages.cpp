@@ -83,7 +83,10 @@ std::string adrs_index_html(std::string_view base_url, const std::vector<Decisio
   const std::string count = std::to_string(decisions.size());
   std::vector<NavTab> tabs = standard_tabs("Flows", "ADRs (" + count + ")");
   tabs[3].active = true;
-  return index_page_html("page_adrs_index", "ADRs", count, top_nav(base, tabs),
+  const IndexPage page{"page_adrs_index.css", "Architecture Decision Records", "ADR(s)",
+                       page_asset("page_adrs_legend.html"),
+                       "<th>ID</th><th>Title</th><th>Status</th><th>Scope</th><th>Date</th>"};
+  return index_page_html(page, "ADRs", count, top_nav(base, tabs),
                          index_rows(base, decisions, kEmptyIndex, append_adr_row));
 }
 
@@ -98,7 +101,7 @@ std::string adr_detail_html(std::string_view base_url, const Decision& d) {
 
   std::string out;
   out.reserve(body.size() + 8192);
-  append_page_head(out, "ADR " + id + " \u2014 " + title, page_asset("page_adr_detail.css"));
+  append_page_head(out, "ADR " + id + " \u2014 " + title, detail_css("page_adr_detail.css"));
   fill_template(out, page_asset("page_adr_detail.html"),
                 {{"nav", nav},
                  {"id", id},

@@ -129,10 +129,12 @@ std::string flow_detail_html(std::string_view base_url, const Flow& flow, const 
   const std::string links = links_html(base, flow, elements);
 
   std::string script;
-  fill_template(script, page_asset("page_flow_mermaid.js"), {{"mermaid_url", mermaid_module_url()}});
+  fill_template(script, page_asset("page_flow_mermaid.js"),
+                {{"mermaid_url", mermaid_module_url()},
+                 {"theme_variables", indented(page_asset("mermaid_theme.js"), "    ")}});
   std::string out;
   out.reserve(diagram.size() + links.size() + 12288);
-  append_page_head(out, "Flow " + id + " \u2014 " + title, page_asset("page_flow_detail.css"));
+  append_page_head(out, "Flow " + id + " \u2014 " + title, detail_css("page_flow_detail.css"));
   fill_template(out, page_asset("page_flow_detail.html"),
                 {{"id", id},
                  {"kind", html_escape(flow.kind.text())},

@@ -35,7 +35,9 @@ std::string flows_index_html(std::string_view base_url, const std::vector<Flow>&
   std::vector<NavTab> tabs =
       standard_tabs("Flows (" + count + ")", "ADRs (" + std::to_string(adr_count) + ")");
   tabs[2].active = true;
-  return index_page_html("page_flows_index", "Flows", count, top_nav(base, tabs),
+  const IndexPage page{"page_flows_index.css", "Flows", "flow(s)", "",
+                       "<th>ID</th><th>Title</th><th>Kind</th><th>Usage key</th><th>ADRs</th>"};
+  return index_page_html(page, "Flows", count, top_nav(base, tabs),
                          index_rows(base, flows, kEmptyIndex, append_flow_row));
 }
 

@@ -78,13 +78,27 @@ void append_index_row(std::string& out, std::string_view base, std::string_view 
   out += "</tr>";
 }
 
-std::string index_page_html(std::string_view page, std::string_view title, std::string_view count,
+std::string detail_css(assets::PageAsset css) {
+  std::string out;
+  fill_template(out, page_asset(css), {{"meta", page_asset("page_detail_meta.css")}});
+  return out;
+}
+
+std::string index_page_html(const IndexPage& page, std::string_view title, std::string_view count,
                             std::string_view nav, std::string_view rows) {
-  const std::string stem(page);
+  std::string css;
+  fill_template(css, page_asset(page.css), {{"table", page_asset("page_index_table.css")}});
   std::string out;
   out.reserve(rows.size() + 8192);
-  append_page_head(out, title, page_asset(stem + ".css"));
-  fill_template(out, page_asset(stem + ".html"), {{"count", count}, {"nav", nav}, {"rows", rows}});
+  append_page_head(out, title, css);
+  fill_template(out, page_asset("page_index.html"),
+                {{"heading", page.heading},
+                 {"count", count},
+                 {"noun", page.noun},
+                 {"nav", nav},
+                 {"before_table", page.before_table},
+                 {"columns", page.columns},
+                 {"rows", rows}});
   return out;
 }
 

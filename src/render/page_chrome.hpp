@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "render/assets.hpp"
+
 namespace borvane::render {
 
 // The base address without any trailing "/", so that every link has exactly
@@ -54,10 +56,24 @@ std::string index_rows(std::string_view base, const std::vector<Record>& records
   return rows;
 }
 
-// A whole index page: the head titled `title` with the style sheet
-// `page`.css, then the template `page`.html with its count, nav and rows
-// slots filled.
-std::string index_page_html(std::string_view page, std::string_view title, std::string_view count,
+// The style sheet `css` of a decision or flow page with the meta line style
+// both share (page_detail_meta.css) in its "meta" slot.
+std::string detail_css(assets::PageAsset css);
+
+// What sets the decision and flow index pages apart; the rest of their
+// markup (page_index.html) and their table style (page_index_table.css, put
+// into the "table" slot of `css`) is shared.
+struct IndexPage {
+  assets::PageAsset css;          // the page's own style sheet
+  std::string_view heading;       // the h1 text
+  std::string_view noun;          // after the count, e.g. "ADR(s)"
+  std::string_view before_table;  // markup between <main> and the table, or empty
+  std::string_view columns;       // the header cells of the table
+};
+
+// A whole index page: the head titled `title` with the page's style sheet,
+// then the shared index markup with the page's count, nav and rows.
+std::string index_page_html(const IndexPage& page, std::string_view title, std::string_view count,
                             std::string_view nav, std::string_view rows);
 
 }  // namespace borvane::render

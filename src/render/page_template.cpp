@@ -2,14 +2,19 @@
 
 #include <string>
 
-#include "render/assets.hpp"
-
 namespace borvane::render {
 
-std::string_view page_asset(std::string_view file) {
-  std::string name = "render/assets/";
-  name += file;
-  return assets::find(name);
+std::string_view page_asset(assets::PageAsset file) { return assets::content(file.index); }
+
+std::string indented(std::string_view block, std::string_view indent) {
+  if (block.ends_with('\n')) block.remove_suffix(1);
+  std::string out;
+  out.reserve(block.size() + indent.size() * 16);
+  for (const char c : block) {
+    out += c;
+    if (c == '\n') out += indent;
+  }
+  return out;
 }
 
 namespace {

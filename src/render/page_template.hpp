@@ -5,10 +5,17 @@
 #include <string>
 #include <string_view>
 
+#include "render/assets.hpp"
+
 namespace borvane::render {
 
-// The embedded asset render/assets/<file>, or an empty view when there is none.
-std::string_view page_asset(std::string_view file);
+// The embedded asset render/assets/<file>. The name is checked while
+// compiling: a file that does not exist is a build error, not an empty page.
+std::string_view page_asset(assets::PageAsset file);
+
+// `block` with `indent` after each of its line breaks and without its final
+// line break, for a shared fragment placed at a deeper indentation.
+std::string indented(std::string_view block, std::string_view indent);
 
 struct Slot {
   std::string_view name;

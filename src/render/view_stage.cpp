@@ -31,6 +31,7 @@ std::string mermaid_stage(const ViewContext& view, std::string_view mermaid_sour
   fill_template(script, page_asset("view_mermaid_stage.js"),
                 {{"mermaid_url", url},
                  {"code_theme", code_theme ? "true" : "false"},
+                 {"theme_variables", indented(page_asset("mermaid_theme.js"), "")},
                  {"board", page_asset("view_board.js")}});
   std::string out;
   fill_template(out, page_asset("view_mermaid_stage.html"),

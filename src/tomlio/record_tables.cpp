@@ -1,173 +1,75 @@
 #include "tomlio/record_tables.hpp"
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
+
+#include "domain/record_fields.hpp"
 
 namespace borvane::tomlio {
 namespace {
 
-using domain::CodeMember;
-using domain::CodeParam;
-using domain::DocRef;
+using domain::Empty;
 
-void put(TomlTable& t, const char* key, const std::string& value) { t.emplace_back(key, TomlValue::string(value)); }
+template <class T>
+TomlTable record_table(const T& record);
 
-void put(TomlTable& t, const char* key, const std::optional<std::string>& value) {
-  if (value) put(t, key, *value);
+// A present value as TOML (absent optionals never reach here).
+template <class V>
+TomlValue toml_of(const V& value) {
+  if constexpr (std::is_same_v<V, std::string>) {
+    return TomlValue::string(value);
+  } else if constexpr (std::is_same_v<V, bool>) {
+    return TomlValue::boolean_value(value);
+  } else if constexpr (std::is_same_v<V, std::uint32_t>) {
+    return TomlValue::integer_value(value);
+  } else if constexpr (domain::TextEnum<V>) {
+    return TomlValue::string(std::string(value.text()));
+  } else if constexpr (domain::kIsOptional<V>) {
+    return toml_of(*value);
+  } else if constexpr (domain::kIsVector<V>) {
+    std::vector<TomlValue> items;
+    for (const auto& item : value) items.push_back(toml_of(item));
+    return TomlValue::array(std::move(items));
+  } else {
+    return TomlValue::of_table(record_table(value));
+  }
 }
 
-template <class E>
-void put_enum(TomlTable& t, const char* key, E value) {
-  put(t, key, std::string(value.text()));
-}
-
-void put_strings(TomlTable& t, const char* key, const std::vector<std::string>& values) {
-  std::vector<TomlValue> items;
-  for (const auto& v : values) items.push_back(TomlValue::string(v));
-  t.emplace_back(key, TomlValue::array(std::move(items)));
-}
-
-template <class R>
-void put_records(TomlTable& t, const char* key, const std::vector<R>& records);
-
-template <class R>
-void put_records_unless_empty(TomlTable& t, const char* key, const std::vector<R>& records) {
-  if (!records.empty()) put_records(t, key, records);
-}
-
-TomlTable to_table(const CodeParam& p) {
+// Walks the record's field table. TOML has no null, so an absent optional
+// is always left out; empty lists and false flags follow the table.
+template <class T>
+TomlTable record_table(const T& record) {
   TomlTable t;
-  put(t, "name", p.name);
-  put(t, "type", p.type);
-  if (p.optional) t.emplace_back("optional", TomlValue::boolean_value(true));
+  domain::for_each_field<T>([&](const auto& field) {
+    const auto& value = record.*(field.member);
+    if constexpr (domain::kIsOptional<std::decay_t<decltype(value)>>) {
+      if (!value) return;
+    }
+    if (field.empty == Empty::omitted && domain::holds_nothing(value)) return;
+    t.emplace_back(std::string(field.key), toml_of(value));
+  });
   return t;
-}
-
-TomlTable to_table(const CodeMember& m) {
-  TomlTable t;
-  put_enum(t, "kind", m.kind);
-  put(t, "visibility", m.visibility);
-  put(t, "name", m.name);
-  put_records_unless_empty(t, "params", m.params);
-  put(t, "return_type", m.return_type);
-  put(t, "type", m.type);
-  return t;
-}
-
-TomlTable to_table(const DocRef& r) {
-  TomlTable t;
-  put(t, "url", r.url);
-  put(t, "title", r.title);
-  return t;
-}
-
-TomlTable to_table(const domain::AdrForbidRule& r) {
-  TomlTable t;
-  put_enum(t, "from_kind", r.from_kind);
-  put_enum(t, "to_kind", r.to_kind);
-  put(t, "code", r.code);
-  put_enum(t, "severity", r.severity);
-  put(t, "message", r.message);
-  return t;
-}
-
-TomlTable to_table(const domain::FlowStep& s) {
-  TomlTable t;
-  t.emplace_back("n", TomlValue::integer_value(s.n));
-  put(t, "from_id", s.from_id);
-  put(t, "to_id", s.to_id);
-  put(t, "label", s.label);
-  return t;
-}
-
-TomlTable to_table(const domain::FlowEpoch& e) {
-  TomlTable t;
-  put(t, "kind", e.kind);
-  put(t, "phase", e.phase);
-  put(t, "from", e.from);
-  put(t, "to", e.to);
-  put(t, "note", e.note);
-  return t;
-}
-
-TomlTable to_table(const domain::FlowAnchor& a) {
-  TomlTable t;
-  put(t, "alias", a.alias);
-  put(t, "element_id", a.element_id);
-  put(t, "adr_id", a.adr_id);
-  return t;
-}
-
-TomlTable to_table(const domain::Element& e) { return to_toml_table(e); }
-TomlTable to_table(const domain::Relationship& r) { return to_toml_table(r); }
-
-template <class R>
-void put_records(TomlTable& t, const char* key, const std::vector<R>& records) {
-  std::vector<TomlValue> items;
-  for (const auto& r : records) items.push_back(TomlValue::of_table(to_table(r)));
-  t.emplace_back(key, TomlValue::array(std::move(items)));
 }
 
 }  // namespace
 
-TomlTable to_toml_table(const domain::Element& e) {
-  TomlTable t;
-  put(t, "id", e.id);
-  put(t, "workspace_id", e.workspace_id);
-  put_enum(t, "kind", e.kind);
-  put(t, "parent_id", e.parent_id);
-  put(t, "name", e.name);
-  put(t, "description", e.description);
-  put(t, "technology", e.technology);
-  put(t, "url", e.url);
-  put_records_unless_empty(t, "members", e.members);
-  return t;
-}
+TomlTable to_toml_table(const domain::Element& e) { return record_table(e); }
 
-TomlTable to_toml_table(const domain::Relationship& r) {
-  TomlTable t;
-  put(t, "id", r.id);
-  put(t, "workspace_id", r.workspace_id);
-  put(t, "from_id", r.from_id);
-  put(t, "to_id", r.to_id);
-  put(t, "description", r.description);
-  put(t, "technology", r.technology);
-  return t;
-}
+TomlTable to_toml_table(const domain::Relationship& r) { return record_table(r); }
 
 TomlTable to_toml_table(const ModelFile& m) {
   TomlTable t;
-  put(t, "workspace_id", m.workspace_id);
-  put_records(t, "elements", m.elements);
-  put_records(t, "relationships", m.relationships);
+  t.emplace_back("workspace_id", TomlValue::string(m.workspace_id));
+  t.emplace_back("elements", toml_of(m.elements));
+  t.emplace_back("relationships", toml_of(m.relationships));
   return t;
 }
 
-TomlTable to_toml_table(const domain::AdrPolicy& p) {
-  TomlTable t;
-  put_enum(t, "mode", p.mode);
-  put_records(t, "forbid", p.forbid);
-  return t;
-}
+TomlTable to_toml_table(const domain::AdrPolicy& p) { return record_table(p); }
 
-TomlTable to_toml_table(const domain::Flow& f) {
-  TomlTable t;
-  put(t, "id", f.id);
-  put(t, "workspace_id", f.workspace_id);
-  put(t, "title", f.title);
-  put_enum(t, "kind", f.kind);
-  put(t, "usage_key", f.usage_key);
-  put(t, "scope_element_id", f.scope_element_id);
-  if (!f.related_adrs.empty()) put_strings(t, "related_adrs", f.related_adrs);
-  if (f.epoch) t.emplace_back("epoch", TomlValue::of_table(to_table(*f.epoch)));
-  put_records_unless_empty(t, "steps", f.steps);
-  put(t, "body", f.body);
-  put_records_unless_empty(t, "anchors", f.anchors);
-  put_records_unless_empty(t, "refs", f.refs);
-  put(t, "path", f.path);
-  put(t, "git_commit_id", f.git_commit_id);
-  return t;
-}
+TomlTable to_toml_table(const domain::Flow& f) { return record_table(f); }
 
 }  // namespace borvane::tomlio

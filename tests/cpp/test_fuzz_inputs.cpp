@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -26,6 +27,9 @@ struct Target {
   const char* name;
   Failure (*check)(std::string_view);
 };
+
+// Printed in test listings in place of the bytes of the target.
+void PrintTo(const Target& t, std::ostream* os) { *os << t.name; }
 
 class FuzzInputs : public ::testing::TestWithParam<Target> {};
 

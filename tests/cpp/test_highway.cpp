@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "element_support.hpp"
 #include "model_generator.hpp"
 #include "scene/lib.hpp"
 #include "scene/nested/model_maps.hpp"
@@ -44,14 +45,7 @@ Relationship rel(std::string id, std::string from, std::string to, std::optional
   return r;
 }
 
-Element element(std::string id, ElementKind kind, std::optional<std::string> parent = std::nullopt) {
-  Element e;
-  e.id = id;
-  e.kind = kind;
-  e.name = id;
-  e.parent_id = std::move(parent);
-  return e;
-}
+using testing::element;
 
 TEST(HighwayText, RelationKindsAndTexts) {
   struct Case {

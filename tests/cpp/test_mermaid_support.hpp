@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "domain/element.hpp"
+#include "element_support.hpp"
 
 namespace borvane::testing {
 
@@ -12,12 +13,7 @@ using Text = std::optional<std::string>;
 
 inline domain::Element el(std::string id, domain::ElementKind kind, std::string name, Text parent = std::nullopt,
                           Text description = std::nullopt, Text technology = std::nullopt) {
-  domain::Element e;
-  e.id = std::move(id);
-  e.workspace_id = "sidecar";
-  e.kind = kind;
-  e.parent_id = std::move(parent);
-  e.name = std::move(name);
+  domain::Element e = element(std::move(id), kind, std::move(parent), std::move(name));
   e.description = std::move(description);
   e.technology = std::move(technology);
   return e;

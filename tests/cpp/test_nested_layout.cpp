@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "element_support.hpp"
 #include "model_generator.hpp"
 #include "scene/nested/build_cell.hpp"
 #include "scene/nested/flatten.hpp"
@@ -22,15 +23,7 @@ namespace {
 using domain::Element;
 using domain::Relationship;
 
-Element element(std::string id, ElementKind kind, std::optional<std::string> parent = std::nullopt) {
-  Element e;
-  e.id = id;
-  e.workspace_id = "sidecar";
-  e.kind = kind;
-  e.name = id;
-  e.parent_id = std::move(parent);
-  return e;
-}
+using testing::element;
 
 Relationship rel(std::string id, std::string from, std::string to, std::string description = "uses") {
   Relationship r;

@@ -2,11 +2,14 @@
 // kind-pair tables, decision forbid rules, the model scan and write blocking.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "element_support.hpp"
 #include "policy/baseline_policy.hpp"
 
 using namespace borvane::domain;
@@ -38,15 +41,7 @@ class AtomEdgesEnv {
   std::optional<std::string> saved_;
 };
 
-Element element(std::string id, ElementKind kind, std::optional<std::string> parent = {}) {
-  Element e;
-  e.id = std::move(id);
-  e.workspace_id = "sidecar";
-  e.kind = kind;
-  e.parent_id = std::move(parent);
-  e.name = e.id;
-  return e;
-}
+using borvane::testing::element;
 
 Relationship relationship(std::string id, std::string from, std::string to) {
   Relationship r;
@@ -80,6 +75,11 @@ struct ParentCase {
   std::optional<ElementKind> parent;
   const char* message;  // empty: allowed
 };
+
+// Printed in test listings in place of the bytes of the case.
+void PrintTo(const ParentCase& c, std::ostream* os) {
+  *os << c.child.text() << " under " << (c.parent ? c.parent->text() : "nothing");
+}
 
 class PolicyParent : public ::testing::TestWithParam<ParentCase> {};
 
@@ -118,7 +118,11 @@ INSTANTIATE_TEST_SUITE_P(
         ParentCase{K::Person, K::External, "C4 baseline: external cannot be parent of person"},
         ParentCase{K::SoftwareSystem, std::nullopt, ""},
         ParentCase{K::SoftwareSystem, K::SoftwareSystem,
-                   "C4 baseline: software_system cannot be parent of software_system"}));
+                   "C4 baseline: software_system cannot be parent of software_system"}),
+    [](const auto& info) {
+      const ParentCase& c = info.param;
+      return std::string(c.child.text()) + (c.parent ? "_under_" + std::string(c.parent->text()) : "_at_top");
+    });
 
 TEST(PolicyParentProblem, NamesTheChildAsAnErrorWithoutDecision) {
   const Element child = element("api", K::Container, "db");
@@ -136,11 +140,30 @@ struct SwitchCase {
   bool strict;
 };
 
+void PrintTo(const SwitchCase& c, std::ostream* os) {
+  if (c.value == nullptr)
+    *os << "unset";
+  else
+    *os << ::testing::PrintToString(std::string(c.value));
+}
+
 class PolicyAtomEdges : public ::testing::TestWithParam<SwitchCase> {};
 
 TEST_P(PolicyAtomEdges, IsOnUnlessSwitchedOff) {
   AtomEdgesEnv env(GetParam().value);
   EXPECT_EQ(atom_edges_strict(), GetParam().strict) << (GetParam().value ? GetParam().value : "(unset)");
+}
+
+// A test name for the switch value: letters and digits kept, anything else
+// as "_"; the index in front keeps the names apart.
+std::string switch_case_name(const SwitchCase& c) {
+  if (c.value == nullptr) return "unset";
+  std::string name;
+  for (const char* p = c.value; *p != '\0'; ++p) {
+    const unsigned char ch = static_cast<unsigned char>(*p);
+    name += (ch < 0x80 && std::isalnum(ch)) ? static_cast<char>(ch) : '_';
+  }
+  return name.empty() ? "empty" : name;
 }
 
 INSTANTIATE_TEST_SUITE_P(PolicySwitchValues, PolicyAtomEdges,
@@ -149,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(PolicySwitchValues, PolicyAtomEdges,
                                            SwitchCase{"No", false}, SwitchCase{"FALSE", false},
                                            SwitchCase{"\xE3\x80\x80off\t", false},  // U+3000 is white space
                                            SwitchCase{"2", true}, SwitchCase{"yes", true},
-                                           SwitchCase{"o ff", true}, SwitchCase{"off\xFF", true}));
+                                           SwitchCase{"o ff", true}, SwitchCase{"off\xFF", true}),
+                         [](const auto& info) { return std::to_string(info.index) + "_" + switch_case_name(info.param); });
 
 TEST(PolicyAtomEdgesRead, FollowsChangesBetweenCalls) {
   AtomEdgesEnv env("off");
@@ -191,6 +215,10 @@ struct PairCase {
   C4Layer layer;
 };
 
+void PrintTo(const PairCase& c, std::ostream* os) {
+  *os << c.from.text() << " -> " << c.to.text() << (c.atom ? " (atom edges)" : " (atom edges off)");
+}
+
 class PolicyRelationshipPairs : public ::testing::TestWithParam<PairCase> {};
 
 TEST_P(PolicyRelationshipPairs, FollowTheTableOfTheMode) {
@@ -227,7 +255,11 @@ INSTANTIATE_TEST_SUITE_P(
                       PairCase{K::SoftwareSystem, K::Code, false, kIllegal, C4Layer::Context},
                       PairCase{K::Container, K::Code, false, kIllegal, C4Layer::Container},
                       PairCase{K::Code, K::Person, true, kIllegal, C4Layer::Code},
-                      PairCase{K::Code, K::Component, false, kIllegal, C4Layer::Code}));
+                      PairCase{K::Code, K::Component, false, kIllegal, C4Layer::Code}),
+    [](const auto& info) {
+      const PairCase& c = info.param;
+      return std::string(c.from.text()) + "_to_" + std::string(c.to.text()) + (c.atom ? "_atom" : "_plain");
+    });
 
 // --- decision forbid rules --------------------------------------------------
 

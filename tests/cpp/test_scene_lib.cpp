@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "element_support.hpp"
 #include "scene/lib.hpp"
 
 namespace borvane::scene {
@@ -14,14 +15,10 @@ using domain::Element;
 using domain::ElementKind;
 using domain::Relationship;
 
-Element element(std::string id, ElementKind kind, std::optional<std::string> parent = std::nullopt) {
-  Element e;
-  e.id = id;
-  e.workspace_id = "sidecar";
-  e.kind = kind;
-  e.parent_id = std::move(parent);
-  e.name = "Name of " + id;
-  return e;
+// Elements named "Name of <id>", so that names and ids differ.
+Element named(std::string id, ElementKind kind, std::optional<std::string> parent = std::nullopt) {
+  std::string name = "Name of " + id;
+  return testing::element(std::move(id), kind, std::move(parent), std::move(name));
 }
 
 Relationship relationship(std::string id, std::string from, std::string to,
@@ -102,7 +99,7 @@ TEST(LayerGrid, DrawingSizeByNodeCount) {
                                 {4, 760, 300}, {7, 760, 416}, {10, 760, 540}};
   for (const Case& c : cases) {
     std::vector<Element> elements;
-    for (int i = 0; i < c.count; ++i) elements.push_back(element("p" + std::to_string(i), ElementKind::Person));
+    for (int i = 0; i < c.count; ++i) elements.push_back(named("p" + std::to_string(i), ElementKind::Person));
     SceneGraph g = grid(elements, "context");
     ASSERT_EQ(g.nodes.size(), static_cast<std::size_t>(c.count));
     EXPECT_EQ(g.width, c.width) << c.count;
@@ -112,7 +109,7 @@ TEST(LayerGrid, DrawingSizeByNodeCount) {
 
 TEST(LayerGrid, SevenElementsFillThreeRows) {
   std::vector<Element> elements;
-  for (int i = 0; i < 7; ++i) elements.push_back(element("s" + std::to_string(i), ElementKind::SoftwareSystem));
+  for (int i = 0; i < 7; ++i) elements.push_back(named("s" + std::to_string(i), ElementKind::SoftwareSystem));
   SceneGraph g = grid(elements, "context");
   ASSERT_EQ(g.nodes.size(), 7u);
   const std::vector<std::pair<double, double>> corners{{40, 40},  {280, 40},  {520, 40}, {40, 164},
@@ -128,7 +125,7 @@ TEST(LayerGrid, SevenElementsFillThreeRows) {
 }
 
 TEST(LayerGrid, NodeTakesTheElementsFields) {
-  Element e = element("bank", ElementKind::External, "holding");
+  Element e = named("bank", ElementKind::External, "holding");
   e.url = "https://example.org/b\u00E4nk";
   SceneGraph g = grid({e}, std::nullopt);  // no layer: the context layer
   ASSERT_EQ(g.nodes.size(), 1u);
@@ -149,9 +146,9 @@ TEST(LayerGrid, NodeTakesTheElementsFields) {
 
 TEST(LayerGrid, VisibleKindsByLayerText) {
   const std::vector<Element> elements{
-      element("p", ElementKind::Person),    element("s", ElementKind::SoftwareSystem),
-      element("x", ElementKind::External),  element("c", ElementKind::Container, "s"),
-      element("m", ElementKind::Component, "c"), element("k", ElementKind::Code, "m"),
+      named("p", ElementKind::Person),    named("s", ElementKind::SoftwareSystem),
+      named("x", ElementKind::External),  named("c", ElementKind::Container, "s"),
+      named("m", ElementKind::Component, "c"), named("k", ElementKind::Code, "m"),
   };
   struct Case {
     std::optional<std::string> layer;
@@ -169,15 +166,15 @@ TEST(LayerGrid, VisibleKindsByLayerText) {
 
 TEST(LayerGrid, FocusKeepsTheDescendantsOfTheFocus) {
   const std::vector<Element> elements{
-      element("person", ElementKind::Person),
-      element("S", ElementKind::SoftwareSystem),
-      element("T", ElementKind::SoftwareSystem),
-      element("api", ElementKind::Container, "S"),
-      element("db", ElementKind::Container, "T"),
-      element("loose", ElementKind::Container),
-      element("ghost", ElementKind::Container, "missing"),
-      element("orders", ElementKind::Component, "api"),
-      element("billing", ElementKind::Component, "db"),
+      named("person", ElementKind::Person),
+      named("S", ElementKind::SoftwareSystem),
+      named("T", ElementKind::SoftwareSystem),
+      named("api", ElementKind::Container, "S"),
+      named("db", ElementKind::Container, "T"),
+      named("loose", ElementKind::Container),
+      named("ghost", ElementKind::Container, "missing"),
+      named("orders", ElementKind::Component, "api"),
+      named("billing", ElementKind::Component, "db"),
   };
   EXPECT_EQ(ids_of(grid(elements, "container", "S")), (std::vector<std::string>{"api"}));
   EXPECT_EQ(ids_of(grid(elements, "component", "S")), (std::vector<std::string>{"orders"}));
@@ -191,12 +188,12 @@ TEST(LayerGrid, FocusKeepsTheDescendantsOfTheFocus) {
 
 TEST(LayerGrid, ParentCyclesEndTheWalkWithoutAMatch) {
   const std::vector<Element> elements{
-      element("S", ElementKind::SoftwareSystem),
-      element("a", ElementKind::Container, "b"),
-      element("b", ElementKind::Container, "a"),
-      element("self", ElementKind::Container, "self"),
-      element("c", ElementKind::Container, "a"),  // leads into the cycle
-      element("ok", ElementKind::Container, "S"),
+      named("S", ElementKind::SoftwareSystem),
+      named("a", ElementKind::Container, "b"),
+      named("b", ElementKind::Container, "a"),
+      named("self", ElementKind::Container, "self"),
+      named("c", ElementKind::Container, "a"),  // leads into the cycle
+      named("ok", ElementKind::Container, "S"),
   };
   EXPECT_EQ(ids_of(grid(elements, "container", "S")), (std::vector<std::string>{"ok"}));
   // A focus inside the cycle is reached from every member of it.
@@ -206,11 +203,11 @@ TEST(LayerGrid, ParentCyclesEndTheWalkWithoutAMatch) {
 
 TEST(LayerGrid, LongParentChainsAreWalkedOnce) {
   // A chain of 20,000 containers under S; remembered walks keep this linear.
-  std::vector<Element> elements{element("S", ElementKind::SoftwareSystem)};
+  std::vector<Element> elements{named("S", ElementKind::SoftwareSystem)};
   std::string parent = "S";
   for (int i = 0; i < 20000; ++i) {
     std::string id = "c" + std::to_string(i);
-    elements.push_back(element(id, ElementKind::Container, parent));
+    elements.push_back(named(id, ElementKind::Container, parent));
     parent = id;
   }
   EXPECT_EQ(grid(elements, "container", "S").nodes.size(), 20000u);
@@ -221,9 +218,9 @@ TEST(LayerGrid, LongParentChainsAreWalkedOnce) {
 
 TEST(LayerGrid, EdgesJoinShownNodesOnly) {
   const std::vector<Element> elements{
-      element("p", ElementKind::Person),
-      element("s", ElementKind::SoftwareSystem),
-      element("api", ElementKind::Container, "s"),
+      named("p", ElementKind::Person),
+      named("s", ElementKind::SoftwareSystem),
+      named("api", ElementKind::Container, "s"),
   };
   const std::vector<Relationship> rels{
       relationship("r1", "p", "s"),
@@ -253,7 +250,7 @@ TEST(LayerGrid, EdgesJoinShownNodesOnly) {
 // ---- dispatch ----
 
 TEST(BuildScene, AllModeIgnoresTheLayerAndKeepsTheFocus) {
-  const std::vector<Element> elements{element("p", ElementKind::Person)};
+  const std::vector<Element> elements{named("p", ElementKind::Person)};
   SceneGraph g = build_scene(elements, {}, "container", "p", ViewMode::All);
   EXPECT_EQ(g.mode.text(), "all");
   EXPECT_EQ(g.focus, "p");

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "tomlio/adr_text.hpp"
@@ -151,6 +152,9 @@ struct BadFile {
   std::string expected_start;  // the error text begins with this
   std::string expected_part;   // ... and contains this
 };
+
+// Printed in test listings in place of the bytes of the case.
+void PrintTo(const BadFile& f, std::ostream* os) { *os << f.name; }
 
 class TomlioAdrReaderErrors : public ::testing::TestWithParam<BadFile> {};
 

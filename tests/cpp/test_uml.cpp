@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "element_support.hpp"
 #include "scene/labels/edge_labels.hpp"
 #include "scene/text/class_box.hpp"
 #include "scene/text/text_metrics.hpp"
@@ -26,16 +27,7 @@ using domain::Relationship;
 
 constexpr double kEps = 1e-9;
 
-Element element(std::string id, ElementKind kind, std::optional<std::string> parent = std::nullopt,
-                std::string name = "") {
-  Element e;
-  e.id = id;
-  e.workspace_id = "sidecar";
-  e.kind = kind;
-  e.parent_id = std::move(parent);
-  e.name = name.empty() ? id : std::move(name);
-  return e;
-}
+using testing::element;
 
 Element code(std::string id, std::string parent = "comp") { return element(std::move(id), ElementKind::Code, parent); }
 

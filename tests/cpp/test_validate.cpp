@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "element_support.hpp"
 #include "validate/validate_model.hpp"
 
 using namespace borvane::domain;
@@ -17,14 +18,11 @@ namespace {
 using K = ElementKind;
 
 // A described element; technology only where asked for.
-Element element(std::string id, ElementKind kind, std::optional<std::string> parent = {},
-                std::optional<std::string> technology = "C++") {
-  Element e;
-  e.id = std::move(id);
-  e.workspace_id = "sidecar";
-  e.kind = kind;
-  e.parent_id = std::move(parent);
-  e.name = "Name " + e.id;
+// A described element (name, description, technology), so that only the
+// problem a test sets up is reported.
+Element described(std::string id, ElementKind kind, std::optional<std::string> parent = {},
+                  std::optional<std::string> technology = "C++") {
+  Element e = borvane::testing::element(id, kind, std::move(parent), "Name " + id);
   e.description = "what " + e.id + " does";
   e.technology = std::move(technology);
   return e;
@@ -67,7 +65,7 @@ TEST(ValidateModel, EmptyModelGivesOnlyModelEmpty) {
 }
 
 TEST(ValidateModel, LonePersonWithoutDescriptionIsNotDisconnected) {
-  Element alice = element("alice", K::Person);
+  Element alice = described("alice", K::Person);
   alice.name = "Alice";
   alice.description.reset();
   EXPECT_EQ(validate_model({{alice}, {}, {}}),
@@ -76,8 +74,8 @@ TEST(ValidateModel, LonePersonWithoutDescriptionIsNotDisconnected) {
 }
 
 TEST(ValidateModel, ConnectedPersonsAndABlankRelationshipDescription) {
-  Element a = element("a", K::Person);
-  Element b = element("b", K::Person);
+  Element a = described("a", K::Person);
+  Element b = described("b", K::Person);
   a.description.reset();
   b.description = " \t ";
   const auto problems = validate_model({{a, b}, {relationship("r1", "a", "b", "  ")}, {}});
@@ -88,12 +86,12 @@ TEST(ValidateModel, ConnectedPersonsAndABlankRelationshipDescription) {
 }
 
 TEST(ValidateModel, MissingTechnologyForEveryKindButPersonAndSystem) {
-  const std::vector<Element> elements{element("p", K::Person, std::nullopt, std::nullopt),
-                                      element("s", K::SoftwareSystem, std::nullopt, std::nullopt),
-                                      element("t", K::Container, "s", std::nullopt),
-                                      element("u", K::Component, "t", " "),
-                                      element("v", K::Code, "u", std::nullopt),
-                                      element("w", K::External, std::nullopt, std::nullopt)};
+  const std::vector<Element> elements{described("p", K::Person, std::nullopt, std::nullopt),
+                                      described("s", K::SoftwareSystem, std::nullopt, std::nullopt),
+                                      described("t", K::Container, "s", std::nullopt),
+                                      described("u", K::Component, "t", " "),
+                                      described("v", K::Code, "u", std::nullopt),
+                                      described("w", K::External, std::nullopt, std::nullopt)};
   const std::vector<Relationship> relationships{relationship("r1", "p", "s"), relationship("r2", "t", "u"),
                                                 relationship("r3", "v", "w")};
   const auto problems = validate_model({elements, relationships, {scoped_to("s")}});
@@ -109,7 +107,7 @@ TEST(ValidateModel, MissingTechnologyForEveryKindButPersonAndSystem) {
 }
 
 TEST(ValidateModel, DanglingParentIsAnErrorNamingTheParent) {
-  const std::vector<Element> elements{element("c1", K::Component, "nowhere"), element("c2", K::Component, "")};
+  const std::vector<Element> elements{described("c1", K::Component, "nowhere"), described("c2", K::Component, "")};
   const auto problems = validate_model({elements, {relationship("r1", "c1", "c2")}, {}});
   EXPECT_EQ(problems, (std::vector<Problem>{
                           {Severity::Error, C4Layer::Component, "element.dangling_parent", "c1",
@@ -119,7 +117,7 @@ TEST(ValidateModel, DanglingParentIsAnErrorNamingTheParent) {
 }
 
 TEST(ValidateModel, DanglingRelationshipComesBeforeItsMissingDescription) {
-  const std::vector<Element> elements{element("a", K::Person), element("b", K::SoftwareSystem)};
+  const std::vector<Element> elements{described("a", K::Person), described("b", K::SoftwareSystem)};
   const std::vector<Relationship> relationships{relationship("r0", "a", "b"), relationship("r1", "a", "gone", "")};
   const auto problems = validate_model({elements, relationships, {}});
   ASSERT_EQ(problems.size(), 2u);
@@ -130,8 +128,8 @@ TEST(ValidateModel, DanglingRelationshipComesBeforeItsMissingDescription) {
 }
 
 TEST(ValidateModel, ParentLinksDoNotConnect) {
-  const std::vector<Element> elements{element("a", K::Person), element("b", K::External),
-                                      element("s", K::SoftwareSystem), element("t", K::Container, "s")};
+  const std::vector<Element> elements{described("a", K::Person), described("b", K::External),
+                                      described("s", K::SoftwareSystem), described("t", K::Container, "s")};
   const auto problems = validate_model({elements, {relationship("r1", "a", "b")}, {scoped_to("s")}});
   ASSERT_EQ(codes(problems), (std::vector<std::string>{"element.disconnected", "element.disconnected"}));
   EXPECT_EQ(problems[0].message, "CONTEXT layer: software_system \"Name s\" is disconnected");
@@ -140,7 +138,7 @@ TEST(ValidateModel, ParentLinksDoNotConnect) {
 }
 
 TEST(ValidateModel, SystemWithContainersNeedsAScopedDecisionOfAnyStatus) {
-  const std::vector<Element> elements{element("s", K::SoftwareSystem), element("t", K::Container, "s")};
+  const std::vector<Element> elements{described("s", K::SoftwareSystem), described("t", K::Container, "s")};
   const std::vector<Relationship> relationships{relationship("r1", "s", "t")};
   EXPECT_TRUE(validate_model({elements, relationships, {scoped_to("s")}}).empty());
   EXPECT_EQ(validate_model({elements, relationships, {scoped_to(std::nullopt)}}),
@@ -150,16 +148,16 @@ TEST(ValidateModel, SystemWithContainersNeedsAScopedDecisionOfAnyStatus) {
 }
 
 TEST(ValidateModel, SystemWithOnlyComponentChildrenIsNotAskedForDecisions) {
-  const std::vector<Element> elements{element("s", K::SoftwareSystem), element("c", K::Component, "s")};
+  const std::vector<Element> elements{described("s", K::SoftwareSystem), described("c", K::Component, "s")};
   EXPECT_TRUE(validate_model({elements, {relationship("r1", "s", "c")}, {}}).empty());
 }
 
 TEST(ValidateModel, PassesReportInOrder) {
-  Element s = element("s", K::SoftwareSystem);
+  Element s = described("s", K::SoftwareSystem);
   s.description.reset();
-  const std::vector<Element> elements{element("a", K::Person),
-                                      element("lone", K::External, std::nullopt, std::nullopt), s,
-                                      element("t", K::Container, "s")};
+  const std::vector<Element> elements{described("a", K::Person),
+                                      described("lone", K::External, std::nullopt, std::nullopt), s,
+                                      described("t", K::Container, "s")};
   const std::vector<Relationship> relationships{relationship("r1", "a", "missing"), relationship("r2", "s", "t")};
   EXPECT_EQ(codes(validate_model({elements, relationships, {}})),
             (std::vector<std::string>{"element.missing_technology", "element.missing_description",
