@@ -27,11 +27,13 @@ configure_and_build() {
 }
 
 # run_pytest DIR RUNTIME ARGS...: pytest against DIR's module, with the
-# sanitizer runtime preloaded into the (uninstrumented) interpreter.
+# sanitizer runtime preloaded into the (uninstrumented) interpreter. The C++
+# runtime is preloaded too: the interpreter does not link it, and the
+# sanitizer must find its exception entry points at start-up.
 run_pytest() {
   local dir=$1 runtime=$2
   shift 2
-  LD_PRELOAD="$(g++ -print-file-name="$runtime")" PYTHONPATH="$dir/python" \
+  LD_PRELOAD="$(g++ -print-file-name="$runtime") $(g++ -print-file-name=libstdc++.so.6)" PYTHONPATH="$dir/python" \
     "$PYTHON_BIN" -m pytest -q -p no:cacheprovider "$@"
 }
 

@@ -11,11 +11,18 @@ namespace {
 
 // The lock is held only to read or replace the pointer, never during work.
 std::mutex slot_mutex;
-StatePtr slot;
+
+// Never destroyed: at process exit the write worker (a detached thread) may
+// still be running a job, and static destructors must not tear the state
+// and its queue down under it.
+StatePtr& slot() {
+  static auto* const installed = new StatePtr();
+  return *installed;
+}
 
 StatePtr current() {
   std::lock_guard lock(slot_mutex);
-  return slot;
+  return slot();
 }
 
 }  // namespace
@@ -29,7 +36,7 @@ StatePtr state() {
 void install(StatePtr fresh) {
   {
     std::lock_guard lock(slot_mutex);
-    slot.swap(fresh);
+    slot().swap(fresh);
   }
   // `fresh` now holds the previous state and is released here, unlocked.
 }

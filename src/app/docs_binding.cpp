@@ -216,12 +216,13 @@ Status persist_model_toml(AppState& state) {
   tomlio::ModelFile file{kWorkspaceId, std::move(elements).value(), std::move(relationships).value()};
   const fs::path path = *docs / kModelFile;
   auto written = tomlio::write_model_toml(path, file);
-  if (!written) return DomainError::other(std::move(written).error());
-  // Under the docs lock nobody else writes the file: what is there now is
-  // what this process wrote.
+  // Under the docs lock nobody else writes the file: whatever it holds now
+  // (the new text, or the old one when the write failed before its rename)
+  // is what this process last wrote or read.
   auto stamp = tomlio::stamp_model_file(path);
+  if (stamp) state.set_model_stamp(*stamp);
+  if (!written) return DomainError::other(std::move(written).error());
   if (!stamp) return file_error(*docs, path, stamp.error());
-  state.set_model_stamp(*stamp);
   return domain::ok_status();
 }
 

@@ -37,15 +37,18 @@ class ReplySender {
   void send(JobResult result) { finish(std::move(result)); }
 
  private:
+  // Our reference is given up while the slot's lock is held: the waiting
+  // caller keeps its own until its wait is over, and that wait cannot end
+  // before the lock is released, so the caller always frees the slot on its
+  // own thread, never this one while the caller may still be touching it.
   void finish(std::optional<JobResult> result) {
     if (!slot_) return;
-    std::shared_ptr<ReplySlot> slot = std::move(slot_);
-    {
-      std::lock_guard lock(slot->mutex);
-      slot->result = std::move(result);
-      slot->closed = true;
-    }
-    slot->ready.notify_one();
+    ReplySlot& slot = *slot_;
+    std::lock_guard lock(slot.mutex);
+    slot.result = std::move(result);
+    slot.closed = true;
+    slot.ready.notify_one();
+    slot_.reset();
   }
 
   std::shared_ptr<ReplySlot> slot_;

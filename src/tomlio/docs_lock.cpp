@@ -76,10 +76,12 @@ bool is_stale(const LockOwner& owner) {
 }
 
 // Removes the stale lock, but only the very file judged stale: another
-// process may have removed it and taken the lock anew in the meantime.
-void remove_if_same(const fs::path& path, const LockOwner& owner) {
+// process may have removed it and taken the lock anew in the meantime. True
+// when it was removed.
+bool remove_if_same(const fs::path& path, const LockOwner& owner) {
   struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0 && st.st_dev == owner.dev && st.st_ino == owner.ino) ::unlink(path.c_str());
+  if (::lstat(path.c_str(), &st) != 0 || st.st_dev != owner.dev || st.st_ino != owner.ino) return false;
+  return ::unlink(path.c_str()) == 0;
 }
 
 std::string locked_by(const fs::path& path, const std::optional<LockOwner>& owner) {
@@ -98,10 +100,10 @@ Outcome<DocsLock> DocsLock::acquire(const fs::path& docs, std::chrono::milliseco
     if (!created) return std::move(created).error();
     if (*created) return DocsLock(path);
     const std::optional<LockOwner> owner = read_owner(path);
-    if (owner && is_stale(*owner)) {
-      remove_if_same(path, *owner);
-      continue;
-    }
+    // Only a stale lock actually removed is retried at once; anything else
+    // (a live owner, an entry that cannot be read or removed, such as a
+    // planted directory or link) waits, and fails when the wait is over.
+    if (owner && is_stale(*owner) && remove_if_same(path, *owner)) continue;
     if (Clock::now() >= deadline) return locked_by(path, owner);
     std::this_thread::sleep_for(pause);
     pause = std::min(pause * 2, std::chrono::milliseconds{20});

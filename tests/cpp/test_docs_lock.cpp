@@ -1,6 +1,7 @@
 // The lock file of a docs directory: exclusive, released on every path, and
 // taken over from a process that is gone.
 #include <signal.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,6 +57,28 @@ TEST(DocsLock, StaleLocksAreTakenOver) {
     auto lock = DocsLock::acquire(dir.path(), 0ms);
     ASSERT_TRUE(lock) << owner << lock.error();
     EXPECT_EQ(slurp(dir / kDocsLockName), std::to_string(::getpid()) + "\n");
+  }
+}
+
+// A directory (old enough for a pid-less lock to count as stale) or a link
+// planted at the lock's name: never removed, never a hang.
+TEST(DocsLock, AnEntryThatIsNoLockFileIsLeftAloneAndEndsTheWait) {
+  using Plant = void (*)(const std::filesystem::path&);
+  const Plant plants[] = {
+      [](const std::filesystem::path& at) {
+        std::filesystem::create_directory(at);
+        const timeval long_ago[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+        ::utimes(at.c_str(), long_ago);
+      },
+      [](const std::filesystem::path& at) { std::filesystem::create_symlink("elsewhere", at); },
+  };
+  for (const Plant plant : plants) {
+    ScratchDir dir;
+    plant(dir / kDocsLockName);
+    auto lock = DocsLock::acquire(dir.path(), 30ms);
+    ASSERT_FALSE(lock);
+    EXPECT_THAT(lock.error(), ::testing::StartsWith("docs directory is locked by another process"));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(dir / kDocsLockName)));
   }
 }
 

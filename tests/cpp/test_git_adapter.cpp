@@ -193,6 +193,23 @@ TEST_F(GitAdapterTest, CommitIsRefusedWhenHeadMovedAfterItWasRead) {
   EXPECT_EQ(git(repo, "rev-parse HEAD"), moved);
 }
 
+TEST_F(GitAdapterTest, AnIndexThatCannotBeWrittenStopsTheCommitBeforeHeadMoves) {
+  const fs::path repo = new_repo("repo");
+  write_text(repo / "a.toml", "a\n");
+  const std::string first = commit_all(repo, "first");
+  write_text(repo / "a.toml", "changed\n");
+  write_text(repo / ".git/index.lock", "");  // a git process is writing the index
+
+  auto id = adapter_.commit(repo, "adr: a", {"a.toml"});
+
+  ASSERT_FALSE(id.ok());
+  EXPECT_EQ(id.error().text.rfind("commit: ", 0), 0u) << id.error().text;
+  EXPECT_EQ(git(repo, "rev-parse HEAD"), first) << "HEAD must never move past the index";
+  fs::remove(repo / ".git/index.lock");
+  ASSERT_TRUE(adapter_.commit(repo, "adr: a", {"a.toml"}).ok());
+  EXPECT_EQ(git(repo, "status --porcelain"), "");
+}
+
 // ---- commit_removal -----------------------------------------------------
 
 TEST_F(GitAdapterTest, RemovalCommitDropsTheFilesAndDirectoriesLeftEmpty) {

@@ -74,7 +74,9 @@ def test_eight_threads_of_mixed_calls(bound, repo, tmp_path):
     assert not any(t.is_alive() for t in threads)
     assert not unexpected
     # Whatever was refused was refused for a reason this storm can cause.
-    reasons = ("sidecar has no docs bind", "not found: ", "conflict: model.toml changed on disk")
+    # (A validation error: a decision or flow written to a state that has no
+    # binding yet, or whose elements an init has just dropped.)
+    reasons = ("sidecar has no docs bind", "not found: ", "conflict: model.toml changed on disk", "validation: ")
     assert all(str(e).startswith(reasons) for e in refused), refused
     # The module still works, and the files still load.
     bound.bind_docs(docs)
