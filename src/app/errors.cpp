@@ -52,10 +52,6 @@ PyObject* raise_permission_error(std::string_view message) {
   return raise_with_text(PyExc_PermissionError, message);
 }
 
-PyObject* raise_not_implemented(std::string_view function_name) {
-  return raise_with_text(PyExc_NotImplementedError, std::string(function_name) + " is not implemented yet");
-}
-
 PyObject* map_err(const domain::DomainError& error) { return raise_value_error(error.display()); }
 
 PyObject* py_str(std::string_view text) {

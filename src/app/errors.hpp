@@ -21,7 +21,6 @@ PyObject* panic_exception_type();
 PyObject* raise_value_error(std::string_view message);
 PyObject* raise_runtime_error(std::string_view message);
 PyObject* raise_permission_error(std::string_view message);
-PyObject* raise_not_implemented(std::string_view function_name);
 
 // The ValueError of a DomainError: its display text ("not found: ...", ...).
 PyObject* map_err(const domain::DomainError& error);
