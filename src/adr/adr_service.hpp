@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "adr/adr_rules.hpp"
-#include "domain/ports.hpp"
+#include "domain/service_ports.hpp"
 
 namespace borvane::adr {
 

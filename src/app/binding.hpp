@@ -15,7 +15,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "app/app_state.hpp"
+#include "app/state_slot.hpp"
 #include "app/args.hpp"
 #include "app/errors.hpp"
 

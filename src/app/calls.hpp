@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "app/app_state.hpp"
+#include "app/state_slot.hpp"
 
 namespace borvane::app::calls {
 

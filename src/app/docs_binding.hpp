@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "app/state.hpp"
+#include "app/app_state.hpp"
 #include "domain/error.hpp"
 #include "tomlio/docs_lock.hpp"
 

@@ -8,7 +8,7 @@
 
 #include <mutex>
 
-#include "app/app_state.hpp"
+#include "app/state_slot.hpp"
 #include "queue/write_queue.hpp"
 
 namespace borvane::app {

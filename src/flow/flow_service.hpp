@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "domain/ports.hpp"
+#include "domain/service_ports.hpp"
 
 namespace borvane::flow {
 

@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "domain/ports.hpp"
+#include "domain/service_ports.hpp"
 
 namespace borvane::model {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-#include "tomlio/utf8.hpp"
+#include "domain/utf8.hpp"
 
 namespace borvane::tomlio {
 namespace fs = std::filesystem;
@@ -64,7 +64,7 @@ fs::path temporary_path_for(const fs::path& path) {
   const std::string unique = "." + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp";
   const std::string ext = path.extension().string();
   fs::path tmp = path;
-  if (ext.size() <= 1 || !is_valid_utf8(ext)) tmp.replace_extension(".toml");
+  if (ext.size() <= 1 || !domain::is_valid_utf8(ext)) tmp.replace_extension(".toml");
   tmp += unique;
   return tmp;
 }

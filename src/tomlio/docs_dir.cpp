@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "domain/text.hpp"
-#include "tomlio/utf8.hpp"
+#include "domain/utf8.hpp"
 
 namespace borvane::tomlio {
 namespace fs = std::filesystem;
@@ -48,7 +48,7 @@ Outcome<Unit> create_dir_all(const fs::path& dir) {
 }  // namespace
 
 Outcome<Unit> validate_docs_dir(const fs::path& docs) {
-  const std::string text = utf8_lossy(docs.native());
+  const std::string text = domain::utf8_lossy(docs.native());
   if (domain::is_blank(text)) return std::string("docs_dir is empty");
   if (looks_like_windows_path(text))
     return "docs_dir looks like a Windows path (" + text +

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "adr/adr_service.hpp"
-#include "git/gix_git_adapter.hpp"
+#include "git/git_adapter.hpp"
 #include "git_test_support.hpp"
 #include "model/memory_model_store.hpp"
 #include "tomlio/record_files.hpp"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "flow/flow_service.hpp"
-#include "git/gix_git_adapter.hpp"
+#include "git/git_adapter.hpp"
 #include "git_test_support.hpp"
 #include "model/memory_model_store.hpp"
 

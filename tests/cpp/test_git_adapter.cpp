@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "git/commit_writer.hpp"
-#include "git/gix_git_adapter.hpp"
+#include "git/git_adapter.hpp"
 #include "git/libgit2_handle.hpp"
 #include "git_test_support.hpp"
 

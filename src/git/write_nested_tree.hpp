@@ -10,7 +10,7 @@
 
 #include "domain/error.hpp"
 
-namespace borvane::git::write_flat_tree {
+namespace borvane::git::write_nested_tree {
 
 struct FileEntry {
   git_filemode_t mode;
@@ -39,4 +39,4 @@ domain::Status put_file(git_repository* repo, Node& root, const std::vector<std:
 // Writes the node's tree object (sub-directories first) and returns its id.
 domain::Result<git_oid> write_node(git_repository* repo, const Node& node);
 
-}  // namespace borvane::git::write_flat_tree
+}  // namespace borvane::git::write_nested_tree

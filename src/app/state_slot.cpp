@@ -1,4 +1,4 @@
-#include "app/app_state.hpp"
+#include "app/state_slot.hpp"
 
 #include <mutex>
 #include <utility>

@@ -1,11 +1,11 @@
-#include "git/write_flat_tree.hpp"
+#include "git/write_nested_tree.hpp"
 
 #include <algorithm>
 #include <utility>
 
 #include "git/libgit2_handle.hpp"
 
-namespace borvane::git::write_flat_tree {
+namespace borvane::git::write_nested_tree {
 
 using domain::DomainError;
 
@@ -102,4 +102,4 @@ domain::Result<git_oid> write_node(git_repository* repo, const Node& node) {
   return write_entries(repo, entries);
 }
 
-}  // namespace borvane::git::write_flat_tree
+}  // namespace borvane::git::write_nested_tree

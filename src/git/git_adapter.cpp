@@ -1,4 +1,4 @@
-#include "git/gix_git_adapter.hpp"
+#include "git/git_adapter.hpp"
 
 #include <optional>
 #include <string_view>
@@ -13,7 +13,7 @@
 #include "git/libgit2_handle.hpp"
 #include "git/path_names.hpp"
 #include "git/tree_removal.hpp"
-#include "git/write_flat_tree.hpp"
+#include "git/write_nested_tree.hpp"
 
 namespace borvane::git {
 
@@ -121,11 +121,11 @@ Result<git_oid> tree_of_commit(git_repository* repo, const git_oid& commit_id) {
   return *git_commit_tree_id(raw);
 }
 
-Result<write_flat_tree::Node> parent_root(git_repository* repo, const std::optional<git_oid>& parent) {
-  if (!parent) return write_flat_tree::Node{};
+Result<write_nested_tree::Node> parent_root(git_repository* repo, const std::optional<git_oid>& parent) {
+  if (!parent) return write_nested_tree::Node{};
   auto tree = tree_of_commit(repo, *parent);
   if (!tree) return tree.error();
-  return write_flat_tree::Node::of_stored_tree(*tree);
+  return write_nested_tree::Node::of_stored_tree(*tree);
 }
 
 Result<git_oid> build_tree(git_repository* repo, const std::optional<git_oid>& parent,
@@ -133,9 +133,9 @@ Result<git_oid> build_tree(git_repository* repo, const std::optional<git_oid>& p
   auto root = parent_root(repo, parent);
   if (!root) return root.error();
   for (const BlobEntry& entry : entries) {
-    if (auto put = write_flat_tree::put_file(repo, *root, entry.pieces, entry.id); !put) return put.error();
+    if (auto put = write_nested_tree::put_file(repo, *root, entry.pieces, entry.id); !put) return put.error();
   }
-  return write_flat_tree::write_node(repo, *root);
+  return write_nested_tree::write_node(repo, *root);
 }
 
 std::string joined(const std::vector<std::string>& pieces) {

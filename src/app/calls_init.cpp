@@ -8,7 +8,7 @@
 #include "app/gil.hpp"
 #include "app/jobs.hpp"
 #include "domain/env.hpp"
-#include "git/gix_git_adapter.hpp"
+#include "git/git_adapter.hpp"
 
 namespace borvane::app::calls {
 

@@ -2,7 +2,7 @@
 // GitPort on libgit2: commits explicit files, or their removal, on top of
 // HEAD. The repository is opened afresh for every operation; the adapter
 // carries no data.
-#include "domain/ports.hpp"
+#include "domain/service_ports.hpp"
 
 namespace borvane::git {
 
