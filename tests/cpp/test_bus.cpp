@@ -5,20 +5,13 @@
 #include <vector>
 
 #include "scene/route/bus.hpp"
+#include "scene_support.hpp"
 
 namespace borvane::scene::bus {
 namespace {
 
 SceneNode box(std::string id, ElementKind kind, double x, double y, double w, double h, bool group = false) {
-  SceneNode n;
-  n.id = std::move(id);
-  n.kind = kind;
-  n.x = x;
-  n.y = y;
-  n.w = w;
-  n.h = h;
-  n.group = group;
-  return n;
+  return test_support::scene_box(std::move(id), kind, x, y, w, h, std::nullopt, group);
 }
 
 PortLists ports_of(std::initializer_list<const SceneNode*> nodes) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "scene/repair/collision_pass.hpp"
+#include "scene_support.hpp"
 
 namespace borvane::scene::collision_pass {
 namespace {
@@ -17,16 +18,7 @@ using Route = std::vector<Point>;
 
 SceneNode box(std::string id, double x, double y, double w, double h, std::optional<std::string> parent = std::nullopt,
               bool group = false) {
-  SceneNode n;
-  n.id = std::move(id);
-  n.kind = ElementKind::Component;
-  n.x = x;
-  n.y = y;
-  n.w = w;
-  n.h = h;
-  n.parent_id = std::move(parent);
-  n.group = group;
-  return n;
+  return test_support::scene_box(std::move(id), ElementKind::Component, x, y, w, h, std::move(parent), group);
 }
 
 SceneEdge edge(std::string from, std::string to, Route points, std::string label = "") {

@@ -13,6 +13,7 @@
 #include "scene/nested/model_maps.hpp"
 #include "scene/nested/trunk_notes.hpp"
 #include "scene/route/highway.hpp"
+#include "scene_support.hpp"
 
 namespace borvane::scene::highway {
 namespace {
@@ -20,21 +21,7 @@ namespace {
 using domain::Element;
 using domain::Relationship;
 
-SceneNode box(std::string id, ElementKind kind, double x, double y, double w, double h,
-              std::optional<std::string> parent = std::nullopt, bool group = false) {
-  SceneNode n;
-  n.id = std::move(id);
-  n.kind = kind;
-  n.name = n.id;
-  n.x = x;
-  n.y = y;
-  n.w = w;
-  n.h = h;
-  n.parent_id = std::move(parent);
-  n.depth = n.parent_id ? 1 : 0;
-  n.group = group;
-  return n;
-}
+using test_support::scene_box;
 
 Relationship rel(std::string id, std::string from, std::string to, std::optional<std::string> description = {}) {
   Relationship r;
@@ -90,22 +77,22 @@ TEST(HighwayPolyline, CleanAndAppend) {
 }
 
 TEST(HighwayChannel, MiddleOfTheGapShiftedByLanes) {
-  SceneNode upper = box("a", ElementKind::Container, 0, 0, 200, 100);
-  SceneNode lower = box("b", ElementKind::Container, 0, 140, 200, 100);
+  SceneNode upper = scene_box("a", ElementKind::Container, 0, 0, 200, 100);
+  SceneNode lower = scene_box("b", ElementKind::Container, 0, 140, 200, 100);
   auto y_of = [&](const SceneNode& b, std::size_t lane) { return channel_between(upper, b, lane, 50, 100, 150, b.y)[1].second; };
   EXPECT_EQ(y_of(lower, 0), 120);
   EXPECT_EQ(y_of(lower, 1), 134);
   EXPECT_EQ(y_of(lower, 2), 106);
-  EXPECT_EQ(y_of(box("b", ElementKind::Container, 0, 102, 200, 100), 0), 104);  // narrower than 8
-  SceneNode overlapping = box("b", ElementKind::Container, 50, 50, 200, 100);
+  EXPECT_EQ(y_of(scene_box("b", ElementKind::Container, 0, 102, 200, 100), 0), 104);  // narrower than 8
+  SceneNode overlapping = scene_box("b", ElementKind::Container, 50, 50, 200, 100);
   EXPECT_EQ(channel_between(upper, overlapping, 0, 0, 0, 300, 300)[1].second, 75);
 }
 
 // Two sibling boxes with a third between them, and the router on one level.
 struct Siblings {
-  std::vector<SceneNode> nodes{box("p", ElementKind::SoftwareSystem, 0, 0, 900, 400, std::nullopt, true),
-                               box("a", ElementKind::Container, 40, 100, 150, 80, "p"),
-                               box("b", ElementKind::Container, 600, 100, 150, 80, "p")};
+  std::vector<SceneNode> nodes{scene_box("p", ElementKind::SoftwareSystem, 0, 0, 900, 400, std::nullopt, true),
+                               scene_box("a", ElementKind::Container, 40, 100, 150, 80, "p"),
+                               scene_box("b", ElementKind::Container, 600, 100, 150, 80, "p")};
   NodeMap map;
   PortLists ports;
   TakenPorts taken;
@@ -304,9 +291,9 @@ namespace {
 // of both, so a rail route would run back through one of them. They are
 // joined among their siblings instead.
 TEST(HighwayEdges, SideBySideFramesDoNotUseRails) {
-  std::vector<SceneNode> nodes{box("s", ElementKind::SoftwareSystem, 0, 0, 1200, 500, std::nullopt, true),
-                               box("a", ElementKind::Container, 100, 100, 300, 200, "s", true),
-                               box("b", ElementKind::Container, 700, 120, 300, 200, "s", true)};
+  std::vector<SceneNode> nodes{scene_box("s", ElementKind::SoftwareSystem, 0, 0, 1200, 500, std::nullopt, true),
+                               scene_box("a", ElementKind::Container, 100, 100, 300, 200, "s", true),
+                               scene_box("b", ElementKind::Container, 700, 120, 300, 200, "s", true)};
   nodes[1].depth = nodes[2].depth = 1;
   ParentMap parents{{"a", "s"}, {"b", "s"}};
   std::vector<Relationship> rels{rel("r", "a", "b")};

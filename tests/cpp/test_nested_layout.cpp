@@ -16,6 +16,7 @@
 #include "scene/nested/packing.hpp"
 #include "scene/scene_json.hpp"
 #include "scene/text/text_metrics.hpp"
+#include "scene_support.hpp"
 
 namespace borvane::scene::nested {
 namespace {
@@ -277,15 +278,7 @@ namespace borvane::scene::nested {
 namespace {
 
 SceneNode box(std::string id, ElementKind kind, double x, double y, double w, double h, bool group = false) {
-  SceneNode n;
-  n.id = std::move(id);
-  n.kind = kind;
-  n.x = x;
-  n.y = y;
-  n.w = w;
-  n.h = h;
-  n.group = group;
-  return n;
+  return test_support::scene_box(std::move(id), kind, x, y, w, h, std::nullopt, group);
 }
 
 TEST(NestedGaps, LargestRequestPerContainerAndOnlyEffectiveChangesCount) {

@@ -6,24 +6,16 @@
 
 #include "scene/geom/collision.hpp"
 #include "scene/repair/patterns.hpp"
+#include "scene_support.hpp"
 
 namespace borvane::scene::patterns {
 namespace {
 
 using Route = std::vector<Point>;
 
-SceneNode box(std::string id, double x, double y, double w, double h, std::optional<std::string> parent = {},
+SceneNode box(std::string id, double x, double y, double w, double h, std::optional<std::string> parent = std::nullopt,
               bool group = false) {
-  SceneNode n;
-  n.id = std::move(id);
-  n.kind = ElementKind::Component;
-  n.x = x;
-  n.y = y;
-  n.w = w;
-  n.h = h;
-  n.parent_id = std::move(parent);
-  n.group = group;
-  return n;
+  return test_support::scene_box(std::move(id), ElementKind::Component, x, y, w, h, std::move(parent), group);
 }
 
 SceneEdge edge(std::string from, std::string to, Route points) {
