@@ -9,6 +9,7 @@
 
 #include "element_support.hpp"
 #include "model_generator.hpp"
+#include "scene/geom/collision.hpp"
 #include "scene/lib.hpp"
 #include "scene/nested/model_maps.hpp"
 #include "scene/nested/trunk_notes.hpp"
@@ -186,8 +187,19 @@ bool on_border(const SceneNode& n, Point p) {
 
 class HighwayProperties : public ::testing::TestWithParam<std::size_t> {};
 
+// Whether a segment of the route runs through the box (shrunk by 0.5, so
+// running along its border does not count).
+bool runs_through(const SceneEdge& e, const SceneNode& n) {
+  const Aabb box = Aabb::from_rect(n.x + 0.5, n.y + 0.5, n.w - 1, n.h - 1);
+  for (std::size_t i = 0; i + 1 < e.points.size(); ++i)
+    if (segment_hits_aabb(box, e.points[i].first, e.points[i].second, e.points[i + 1].first, e.points[i + 1].second))
+      return true;
+  return false;
+}
+
 // Every relationship between two different drawn boxes is an orthogonal
-// route from the source's border to the target's; port ids are unique.
+// route from the source's border to the target's that runs through no box
+// other than its ends and their ancestors; port ids are unique.
 TEST_P(HighwayProperties, EveryRelationshipIsAnOrthogonalBorderToBorderRoute) {
   bench::GeneratedModel m = bench::generate_nested_model(GetParam(), GetParam() + 7);
   m.relationships.push_back(rel("self", m.relationships[0].from_id, m.relationships[0].from_id));
@@ -204,6 +216,12 @@ TEST_P(HighwayProperties, EveryRelationshipIsAnOrthogonalBorderToBorderRoute) {
     for (std::size_t i = 0; i + 1 < e.points.size(); ++i)
       EXPECT_TRUE(e.points[i].first == e.points[i + 1].first || e.points[i].second == e.points[i + 1].second)
           << e.id << " segment " << i;
+    std::set<std::string_view> own;
+    for (const std::string* id : {&e.from, &e.to})
+      for (const SceneNode* n = nodes.at(*id); n && own.insert(n->id).second;)
+        n = n->parent_id && nodes.contains(*n->parent_id) ? nodes.at(*n->parent_id) : nullptr;
+    for (const SceneNode& n : g.nodes)
+      EXPECT_TRUE(own.contains(n.id) || !runs_through(e, n)) << e.id << " runs through " << n.id;
   }
   std::set<std::string> ids;
   for (const ScenePort& p : g.ports) EXPECT_TRUE(ids.insert(p.id).second) << p.id;

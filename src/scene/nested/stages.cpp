@@ -4,6 +4,7 @@
 #include "scene/nested/flatten.hpp"
 #include "scene/nested/trunk_notes.hpp"
 #include "scene/repair/collision_pass.hpp"
+#include "scene/repair/foreign_reroute.hpp"
 #include "scene/repair/patterns.hpp"
 #include "scene/route/highway.hpp"
 
@@ -52,6 +53,8 @@ void stage_repair(LayoutState& s) {
 
 void stage_patterns(LayoutState& s) { patterns::apply_patterns(s.graph.edges, s.graph.nodes); }
 
+void stage_reroute(LayoutState& s) { reroute::reroute_off_foreign_boxes(s.graph.edges, s.graph.nodes); }
+
 void stage_ports(LayoutState& s) { s.graph.ports = ports_from_edge_ends(s.graph.edges); }
 
 void stage_gap_requests(LayoutState& s) {
@@ -62,7 +65,7 @@ void stage_gap_requests(LayoutState& s) {
   s.requests = {};
 }
 
-const std::array<Stage, 12> kStages{{
+const std::array<Stage, 13> kStages{{
     {"pack", stage_pack},
     {"arrange", stage_arrange},
     {"flatten", stage_flatten},
@@ -70,6 +73,7 @@ const std::array<Stage, 12> kStages{{
     {"labels", stage_labels},
     {"repair", stage_repair},
     {"patterns", stage_patterns},
+    {"reroute", stage_reroute},
     {"labels_again", stage_labels},
     {"patterns_again", stage_patterns},
     {"notes_again", stage_notes},
@@ -88,7 +92,7 @@ void StageTimes::add(std::string_view stage, std::chrono::nanoseconds spent) {
   totals.emplace_back(stage, spent);
 }
 
-const std::array<Stage, 12>& iteration_stages() { return kStages; }
+const std::array<Stage, 13>& iteration_stages() { return kStages; }
 
 void run_stage(const Stage& stage, LayoutState& state) {
   if (!state.times) {

@@ -26,12 +26,14 @@ struct Stage {
 //   clearance between siblings a route had to pass (writes edges, requests).
 // patterns: tidies the route shapes, spreads shared tracks and arrow ends,
 //   lifts runs off labels, makes every route orthogonal (writes edge points).
+// reroute: routes afresh every edge that still runs through a box it does not
+//   belong to, keeping its ends (writes edge points).
 // labels_again, patterns_again, notes_again: the label pass on the tidied
 //   routes.
 // ports: the port list from the route ends (writes graph.ports).
 // gap_requests: the room labels and routes ask for (reads edges, nodes;
 //   writes requests, boosts, boosts_changed).
-const std::array<Stage, 12>& iteration_stages();
+const std::array<Stage, 13>& iteration_stages();
 
 // Runs one stage, timing it when the state asks for times.
 void run_stage(const Stage& stage, LayoutState& state);

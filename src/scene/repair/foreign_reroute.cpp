@@ -1,0 +1,181 @@
+#include "scene/repair/foreign_reroute.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <array>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "scene/repair/foreign_boxes.hpp"
+#include "scene/route/lane_router.hpp"
+
+namespace borvane::scene::reroute {
+
+namespace {
+
+using patterns::BoxIndex;
+using patterns::NodeMap;
+
+constexpr double kClearance = 6;
+constexpr double kBendCost = 40;
+// How far around the two end boxes obstacles are gathered. Beyond this the
+// router would only find a longer way round; the result is checked against
+// every box anyway.
+constexpr double kReach = 480;
+
+// The side of `box` that a route end lies on, the nearest one.
+PortSide nearest_side(const SceneNode& box, Point p) {
+  const std::array<std::pair<double, PortSide>, 4> d{{{std::abs(p.second - box.y), PortSide::North},
+                                                      {std::abs(p.first - (box.x + box.w)), PortSide::East},
+                                                      {std::abs(p.second - (box.y + box.h)), PortSide::South},
+                                                      {std::abs(p.first - box.x), PortSide::West}}};
+  return std::min_element(d.begin(), d.end(), [](auto& a, auto& b) { return a.first < b.first; })->second;
+}
+
+PortSide opposite(PortSide side) { return static_cast<PortSide>((static_cast<int>(side) + 2) % 4); }
+
+// The heading of a route at one end on a side of its box: out of the box at
+// the source, into it at the target; reversed for an end box that holds the
+// other end, where the route runs inside it.
+PortSide heading_at(PortSide side, bool holds_other, bool is_source) {
+  return holds_other == is_source ? opposite(side) : side;
+}
+
+LaneEnd lane_end(const SceneNode& box, Point p, bool holds_other, bool is_source) {
+  return {p, heading_at(nearest_side(box, p), holds_other, is_source)};
+}
+
+Point side_middle(const SceneNode& box, PortSide side) {
+  switch (side) {
+    case PortSide::North:
+      return {box.x + box.w / 2, box.y};
+    case PortSide::East:
+      return {box.x + box.w, box.y + box.h / 2};
+    case PortSide::South:
+      return {box.x + box.w / 2, box.y + box.h};
+    case PortSide::West:
+      return {box.x, box.y + box.h / 2};
+  }
+  return {box.x, box.y};
+}
+
+Aabb box_of(const SceneNode& n) { return Aabb::from_rect(n.x, n.y, n.w, n.h); }
+
+bool meets(const Aabb& a, const Aabb& b) {
+  return a.min_x <= b.max_x && b.min_x <= a.max_x && a.min_y <= b.max_y && b.min_y <= a.max_y;
+}
+
+// The children of every box, by parent id ("" for the top-level boxes).
+using Children = std::unordered_map<std::string_view, std::vector<const SceneNode*>>;
+
+Children children_of(std::span<const SceneNode> nodes, const NodeMap& map) {
+  Children out;
+  for (const SceneNode& n : nodes) {
+    std::string_view parent = n.parent_id && map.contains(*n.parent_id) ? std::string_view(*n.parent_id) : "";
+    out[parent].push_back(&n);
+  }
+  return out;
+}
+
+// The obstacles of one edge: the boxes outside `own` whose parent is one of
+// `own` (or the top level) and that lie within reach of the two ends. A
+// foreign box inside another foreign box is covered by the outer one.
+std::vector<Aabb> obstacles(const Children& children, const std::unordered_set<std::string_view>& own,
+                            const Aabb& region) {
+  std::vector<Aabb> out;
+  const auto gather = [&](std::string_view parent) {
+    auto it = children.find(parent);
+    if (it == children.end()) return;
+    for (const SceneNode* c : it->second) {
+      if (own.contains(c->id)) continue;
+      const Aabb b = box_of(*c);
+      if (meets(b, region)) out.push_back(b);
+    }
+  };
+  gather("");
+  for (std::string_view id : own) gather(id);
+  return out;
+}
+
+bool is_inside(const Aabb& outer, const SceneNode& inner) {
+  return outer.min_x <= inner.x && inner.x + inner.w <= outer.max_x && outer.min_y <= inner.y &&
+         inner.y + inner.h <= outer.max_y;
+}
+
+struct Ends {
+  bool source_holds = false;  // the source box holds the target box
+  bool target_holds = false;
+};
+
+Ends ends_of(const SceneNode& source, const SceneNode& target) {
+  return {is_inside(box_of(source), target), is_inside(box_of(target), source)};
+}
+
+double bends_and_length(const std::vector<Point>& route) {
+  double total = 0;
+  for (std::size_t i = 1; i < route.size(); ++i)
+    total += std::abs(route[i].first - route[i - 1].first) + std::abs(route[i].second - route[i - 1].second);
+  return total + kBendCost * static_cast<double>(route.size());
+}
+
+// When the route's own ends are shut in, the best route between the middles
+// of any two sides of the end boxes.
+std::optional<std::vector<Point>> best_between_side_middles(const SceneNode& source, const SceneNode& target,
+                                                            const Ends& ends, std::span<const Aabb> blocked) {
+  std::optional<std::vector<Point>> best;
+  for (int fs = 0; fs < 4; ++fs) {
+    for (int ts = 0; ts < 4; ++ts) {
+      const PortSide a = static_cast<PortSide>(fs), b = static_cast<PortSide>(ts);
+      auto route = route_on_lanes({side_middle(source, a), heading_at(a, ends.source_holds, true)},
+                                  {side_middle(target, b), heading_at(b, ends.target_holds, false)}, blocked);
+      if (route && (!best || bends_and_length(*route) < bends_and_length(*best))) best = std::move(route);
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+std::size_t reroute_off_foreign_boxes(std::span<SceneEdge> edges, std::span<const SceneNode> nodes) {
+  NodeMap map;
+  for (const SceneNode& n : nodes) map[n.id] = &n;
+  const BoxIndex boxes(nodes);
+  std::optional<Children> children;  // built on the first edge that needs it
+  std::size_t changed = 0;
+  for (SceneEdge& e : edges) {
+    if (e.points.size() < 2) continue;
+    auto f = map.find(e.from), t = map.find(e.to);
+    if (f == map.end() || t == map.end() || f->second == t->second) continue;
+    const SceneNode& source = *f->second;
+    const SceneNode& target = *t->second;
+    const std::unordered_set<std::string_view> own = patterns::own_boxes(map, source, target);
+    const std::size_t before = boxes.foreign_count(e.points, own);
+    if (before == 0) continue;
+    if (!children) children = children_of(nodes, map);
+
+    const Ends ends = ends_of(source, target);
+    const Aabb a = box_of(source), b = box_of(target);
+    const Aabb region{std::min(a.min_x, b.min_x), std::min(a.min_y, b.min_y), std::max(a.max_x, b.max_x),
+                      std::max(a.max_y, b.max_y)};
+    std::vector<Aabb> blocked = obstacles(*children, own, region.expanded(kReach));
+    for (Aabb& box : blocked) box = box.expanded(kClearance);
+    // The route may not run through its own end boxes either, except an end
+    // that holds the other one.
+    if (!ends.source_holds) blocked.push_back(a);
+    if (!ends.target_holds) blocked.push_back(b);
+
+    std::optional<std::vector<Point>> route = route_on_lanes(
+        lane_end(source, e.points.front(), ends.source_holds, true),
+        lane_end(target, e.points.back(), ends.target_holds, false), blocked);
+    if (!route) route = best_between_side_middles(source, target, ends, blocked);
+    if (!route || route->size() < 2) continue;
+    if (boxes.foreign_count(*route, own, before) >= before) continue;
+    e.points = std::move(*route);
+    ++changed;
+  }
+  return changed;
+}
+
+}  // namespace borvane::scene::reroute
