@@ -11,6 +11,7 @@
 #include "model_generator.hpp"
 #include "scene/geom/collision.hpp"
 #include "scene/lib.hpp"
+#include "scene/text/text_metrics.hpp"
 #include "scene/nested/model_maps.hpp"
 #include "scene/nested/trunk_notes.hpp"
 #include "scene/route/highway.hpp"
@@ -199,7 +200,8 @@ bool runs_through(const SceneEdge& e, const SceneNode& n) {
 
 // Every relationship between two different drawn boxes is an orthogonal
 // route from the source's border to the target's that runs through no box
-// other than its ends and their ancestors; port ids are unique.
+// other than its ends and their ancestors; no two labels overlap; port ids
+// are unique.
 TEST_P(HighwayProperties, EveryRelationshipIsAnOrthogonalBorderToBorderRoute) {
   bench::GeneratedModel m = bench::generate_nested_model(GetParam(), GetParam() + 7);
   m.relationships.push_back(rel("self", m.relationships[0].from_id, m.relationships[0].from_id));
@@ -222,6 +224,15 @@ TEST_P(HighwayProperties, EveryRelationshipIsAnOrthogonalBorderToBorderRoute) {
         n = n->parent_id && nodes.contains(*n->parent_id) ? nodes.at(*n->parent_id) : nullptr;
     for (const SceneNode& n : g.nodes)
       EXPECT_TRUE(own.contains(n.id) || !runs_through(e, n)) << e.id << " runs through " << n.id;
+  }
+  for (std::size_t i = 0; i < g.edges.size(); ++i) {
+    const SceneEdge& a = g.edges[i];
+    for (std::size_t j = i + 1; j < g.edges.size(); ++j) {
+      const SceneEdge& b = g.edges[j];
+      EXPECT_FALSE(strictly_overlaps(text_aabb(a.label_x, a.label_y, kEdgeLabelFont, a.label),
+                                     text_aabb(b.label_x, b.label_y, kEdgeLabelFont, b.label)))
+          << a.id << " and " << b.id;
+    }
   }
   std::set<std::string> ids;
   for (const ScenePort& p : g.ports) EXPECT_TRUE(ids.insert(p.id).second) << p.id;

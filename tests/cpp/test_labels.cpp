@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "scene/labels/edge_labels.hpp"
+#include "scene/labels/label_rescue.hpp"
 #include "scene/text/class_box.hpp"
 #include "scene/text/text_metrics.hpp"
 
@@ -294,6 +295,47 @@ TEST(PlaceEdgeLabels, UnroutedOrBlankEdgesKeepTheirPosition) {
     EXPECT_EQ(e.label_x, -1) << e.id;
     EXPECT_EQ(e.label_y, -1) << e.id;
   }
+}
+
+// ---- rescue of labels that still cover something ----
+
+bool strictly_apart(const SceneEdge& e, const Aabb& other) {
+  return !strictly_overlaps(text_aabb(e.label_x, e.label_y, kEdgeLabelFont, e.label), other);
+}
+
+// The fallback of the placer leaves A's label on "big"; the rescue moves it
+// next to its route where it covers nothing, and leaves B, which covers
+// nothing, where it is.
+TEST(RescueCoveringLabels, OnlyCoveringLabelsMoveAndStayNearTheirRoute) {
+  std::vector<SceneNode> nodes{box("big", 100, 0, 200, 200)};
+  std::vector<SceneEdge> edges{
+      routed("B", "big", "b2", "BB", {{250, 20}, {250, 180}}),
+      routed("A", "a1", "a2", "AAAAAAAAAA", {{0, 100}, {400, 100}}),
+  };
+  place_edge_labels(edges, nodes, {});
+  const SceneEdge b_before = edges[0];
+  EXPECT_EQ(rescue_covering_labels(edges, nodes, {}), 1u);
+  EXPECT_EQ(edges[0].label_x, b_before.label_x);
+  EXPECT_EQ(edges[0].label_y, b_before.label_y);
+  const SceneEdge& a = edges[1];
+  EXPECT_TRUE(strictly_apart(a, Aabb::from_rect(100, 0, 200, 200).expanded(4)));
+  EXPECT_TRUE(strictly_apart(a, text_aabb(b_before.label_x, b_before.label_y, kEdgeLabelFont, "BB")));
+  // Beside its route: left or right of "big", within a label's height.
+  EXPECT_NEAR(a.label_y, 100, 40);
+  // Nothing left to move.
+  EXPECT_EQ(rescue_covering_labels(edges, nodes, {}), 0u);
+}
+
+TEST(RescueCoveringLabels, OverlappingLabelsArePulledApart) {
+  const std::vector<std::pair<double, double>> route{{0, 100}, {400, 100}};
+  std::vector<SceneEdge> edges{routed("a", "x", "y", "first", route), routed("b", "x", "y", "other", route)};
+  for (SceneEdge& e : edges) {
+    e.label_x = 180;
+    e.label_y = 86;
+  }
+  EXPECT_EQ(rescue_covering_labels(edges, {}, {}), 1u);
+  EXPECT_EQ(edges[0].label_x, 180);  // "a" comes first (equal lengths, id order)
+  EXPECT_TRUE(strictly_apart(edges[1], text_aabb(180, 86, kEdgeLabelFont, "first")));
 }
 
 // ---- property: seeded generated scenes ----

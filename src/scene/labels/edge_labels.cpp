@@ -86,25 +86,11 @@ class ObstacleSet {
   std::size_t indexed_ = 0;  // items_[0, indexed_) are in the index
 };
 
-void add_node_obstacles(ObstacleSet& grid, const SceneNode& n) {
-  if (!n.group) {
-    grid.insert(Aabb::from_rect(n.x, n.y, n.w, n.h).expanded(kNodeMargin), &n.id);
-    return;
-  }
-  // A frame blocks only its border bands (with the header at the top); its
-  // inside is free for the labels of the edges between its children.
-  double left = n.x - kFrameBand, right = n.x + n.w + kFrameBand;
-  grid.insert({left, n.y - kFrameBand, right, n.y + kFrameHeaderBand}, &n.id);
-  grid.insert({left, n.y + n.h - kFrameFooterBand, right, n.y + n.h + kFrameBand}, &n.id);
-  grid.insert({left, n.y, n.x + kFrameSideBand, n.y + n.h}, &n.id);
-  grid.insert({n.x + n.w - kFrameSideBand, n.y, right, n.y + n.h}, &n.id);
-}
-
 ObstacleSet static_obstacles(std::span<const SceneNode> nodes, std::span<const ScenePort> ports) {
   ObstacleSet grid;
-  for (const SceneNode& n : nodes) add_node_obstacles(grid, n);
-  for (const ScenePort& p : ports)
-    grid.insert({p.x - kPortHalfSide, p.y - kPortHalfSide, p.x + kPortHalfSide, p.y + kPortHalfSide}, &p.node_id);
+  for (const SceneNode& n : nodes)
+    for (const Aabb& box : label_obstacles_of(n)) grid.insert(box, &n.id);
+  for (const ScenePort& p : ports) grid.insert(port_square(p), &p.node_id);
   return grid;
 }
 
@@ -193,19 +179,6 @@ Aabb label_box(double x, double y, std::string_view label) {
   return text_aabb(x, y, kEdgeLabelFont, label).expanded(kLabelMargin);
 }
 
-// The edges in placement order: longest label first, then by id.
-std::vector<std::size_t> placement_order(std::span<const SceneEdge> edges) {
-  std::vector<std::size_t> order(edges.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    const SceneEdge& ea = edges[a];
-    const SceneEdge& eb = edges[b];
-    if (ea.label.size() != eb.label.size()) return ea.label.size() > eb.label.size();
-    return ea.id < eb.id;
-  });
-  return order;
-}
-
 void place_label(SceneEdge& edge, ObstacleSet& grid, Candidates& candidates) {
   AnchorSegment s = anchor_segment(edge.points);
   double w = text_width(edge.label, kEdgeLabelFont);
@@ -230,13 +203,38 @@ void place_label(SceneEdge& edge, ObstacleSet& grid, Candidates& candidates) {
 
 }  // namespace
 
+std::vector<std::size_t> label_placement_order(std::span<const SceneEdge> edges) {
+  std::vector<std::size_t> order(edges.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const SceneEdge& ea = edges[a];
+    const SceneEdge& eb = edges[b];
+    if (ea.label.size() != eb.label.size()) return ea.label.size() > eb.label.size();
+    return ea.id < eb.id;
+  });
+  return order;
+}
+
+std::vector<Aabb> label_obstacles_of(const SceneNode& n) {
+  if (!n.group) return {Aabb::from_rect(n.x, n.y, n.w, n.h).expanded(kNodeMargin)};
+  const double left = n.x - kFrameBand, right = n.x + n.w + kFrameBand;
+  return {{left, n.y - kFrameBand, right, n.y + kFrameHeaderBand},
+          {left, n.y + n.h - kFrameFooterBand, right, n.y + n.h + kFrameBand},
+          {left, n.y, n.x + kFrameSideBand, n.y + n.h},
+          {n.x + n.w - kFrameSideBand, n.y, right, n.y + n.h}};
+}
+
+Aabb port_square(const ScenePort& p) {
+  return {p.x - kPortHalfSide, p.y - kPortHalfSide, p.x + kPortHalfSide, p.y + kPortHalfSide};
+}
+
 void place_edge_labels(std::span<SceneEdge> edges, std::span<const SceneNode> nodes,
                        std::span<const ScenePort> ports) {
   ObstacleSet grid = static_obstacles(nodes, ports);
   grid.reindex();
   Candidates candidates;
   candidates.reserve(40);
-  for (std::size_t index : placement_order(edges)) {
+  for (std::size_t index : label_placement_order(edges)) {
     SceneEdge& edge = edges[index];
     if (edge.points.size() < 2 || domain::is_blank(edge.label)) continue;
     place_label(edge, grid, candidates);

@@ -2,6 +2,7 @@
 // Edge-label placement: every label goes next to its route where it covers
 // no foreign box, port or earlier label.
 #include <span>
+#include <vector>
 
 #include "scene/records.hpp"
 
@@ -13,5 +14,16 @@ namespace borvane::scene {
 // Longer labels are placed first.
 void place_edge_labels(std::span<SceneEdge> edges, std::span<const SceneNode> nodes,
                        std::span<const ScenePort> ports);
+
+// The edges in label placement order: longest label first, then by id.
+std::vector<std::size_t> label_placement_order(std::span<const SceneEdge> edges);
+
+// The boxes a label must keep clear of for one node: a card grown by 4, or
+// the four border bands of a frame (its header band at the top), whose
+// inside is free for the labels of the edges between its children.
+std::vector<Aabb> label_obstacles_of(const SceneNode& node);
+
+// The square around a port that a label must keep clear of.
+Aabb port_square(const ScenePort& port);
 
 }  // namespace borvane::scene

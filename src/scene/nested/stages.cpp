@@ -1,6 +1,7 @@
 #include "scene/nested/stages.hpp"
 
 #include "scene/labels/edge_labels.hpp"
+#include "scene/labels/label_rescue.hpp"
 #include "scene/nested/flatten.hpp"
 #include "scene/nested/trunk_notes.hpp"
 #include "scene/repair/collision_pass.hpp"
@@ -57,6 +58,8 @@ void stage_reroute(LayoutState& s) { reroute::reroute_off_foreign_boxes(s.graph.
 
 void stage_ports(LayoutState& s) { s.graph.ports = ports_from_edge_ends(s.graph.edges); }
 
+void stage_label_rescue(LayoutState& s) { rescue_covering_labels(s.graph.edges, s.graph.nodes, s.graph.ports); }
+
 void stage_gap_requests(LayoutState& s) {
   GapRequests label_requests = sibling_gaps_for_labels(s.graph.edges, s.graph.nodes, s.maps->parent_of, &s.drawn);
   for (auto& [key, gap] : s.requests.pairs) label_requests.request_clearance(std::get<0>(key), std::get<1>(key),
@@ -65,7 +68,7 @@ void stage_gap_requests(LayoutState& s) {
   s.requests = {};
 }
 
-const std::array<Stage, 13> kStages{{
+const std::array<Stage, 14> kStages{{
     {"pack", stage_pack},
     {"arrange", stage_arrange},
     {"flatten", stage_flatten},
@@ -78,6 +81,7 @@ const std::array<Stage, 13> kStages{{
     {"patterns_again", stage_patterns},
     {"notes_again", stage_notes},
     {"ports", stage_ports},
+    {"label_rescue", stage_label_rescue},
     {"gap_requests", stage_gap_requests},
 }};
 
@@ -92,7 +96,7 @@ void StageTimes::add(std::string_view stage, std::chrono::nanoseconds spent) {
   totals.emplace_back(stage, spent);
 }
 
-const std::array<Stage, 13>& iteration_stages() { return kStages; }
+const std::array<Stage, 14>& iteration_stages() { return kStages; }
 
 void run_stage(const Stage& stage, LayoutState& state) {
   if (!state.times) {

@@ -47,6 +47,19 @@ class BoxIndex {
   // `enough`.
   std::size_t foreign_count(std::span<const Point> route, const std::unordered_set<std::string_view>& own,
                             std::size_t enough = static_cast<std::size_t>(-1)) const {
+    return foreign_hits(route, own, enough).size();
+  }
+
+  // The boxes outside `own` the route runs through, up to `enough` of them.
+  std::vector<Aabb> foreign_boxes(std::span<const Point> route, const std::unordered_set<std::string_view>& own) const {
+    std::vector<Aabb> out;
+    for (std::size_t k : foreign_hits(route, own, static_cast<std::size_t>(-1))) out.push_back(boxes_[k]);
+    return out;
+  }
+
+ private:
+  std::vector<std::size_t> foreign_hits(std::span<const Point> route, const std::unordered_set<std::string_view>& own,
+                                        std::size_t enough) const {
     std::vector<std::size_t> found;
     for (std::size_t i = 0; i + 1 < route.size() && found.size() < enough; ++i) {
       const Point a = route[i], b = route[i + 1];
@@ -59,10 +72,9 @@ class BoxIndex {
         return found.size() >= enough;
       });
     }
-    return found.size();
+    return found;
   }
 
- private:
   std::span<const SceneNode> nodes_;
   std::vector<Aabb> boxes_;
   SpatialHash hash_;

@@ -20,6 +20,8 @@ using patterns::NodeMap;
 
 constexpr double kClearance = 6;
 constexpr double kBendCost = 40;
+// Tries with the boxes a route still runs through added as obstacles.
+constexpr int kAttempts = 3;
 // How far around the two end boxes obstacles are gathered. Beyond this the
 // router would only find a longer way round; the result is checked against
 // every box anyway.
@@ -166,10 +168,18 @@ std::size_t reroute_off_foreign_boxes(std::span<SceneEdge> edges, std::span<cons
     if (!ends.source_holds) blocked.push_back(a);
     if (!ends.target_holds) blocked.push_back(b);
 
-    std::optional<std::vector<Point>> route = route_on_lanes(
-        lane_end(source, e.points.front(), ends.source_holds, true),
-        lane_end(target, e.points.back(), ends.target_holds, false), blocked);
-    if (!route) route = best_between_side_middles(source, target, ends, blocked);
+    // Boxes beyond the reach that the new route runs through join the
+    // obstacles for another try.
+    std::optional<std::vector<Point>> route;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+      route = route_on_lanes(lane_end(source, e.points.front(), ends.source_holds, true),
+                             lane_end(target, e.points.back(), ends.target_holds, false), blocked);
+      if (!route) route = best_between_side_middles(source, target, ends, blocked);
+      if (!route) break;
+      const std::vector<Aabb> missed = boxes.foreign_boxes(*route, own);
+      if (missed.empty()) break;
+      for (const Aabb& box : missed) blocked.push_back(box.expanded(kClearance));
+    }
     if (!route || route->size() < 2) continue;
     if (boxes.foreign_count(*route, own, before) >= before) continue;
     e.points = std::move(*route);
