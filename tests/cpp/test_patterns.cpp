@@ -6,6 +6,7 @@
 
 #include "scene/geom/collision.hpp"
 #include "scene/repair/patterns.hpp"
+#include "scene/repair/run_separation.hpp"
 #include "scene_support.hpp"
 
 namespace borvane::scene::patterns {
@@ -110,6 +111,29 @@ TEST(Patterns, TracksKeepRouteEndsOnTheirSides) {
   assign_corridor_tracks(edges, map_of(nodes));
   EXPECT_EQ(edges[0].points[0].second, 93);
   EXPECT_EQ(edges[1].points[0].second, 102);
+}
+
+// Vertical runs are spread like horizontal ones, turned a quarter: a run
+// that ends its route slides along the north or south side it ends on; a
+// run that would have to cross a box stays.
+TEST(Patterns, SharedVerticalTracksAreSeparated) {
+  std::vector<SceneNode> nodes{box("a", 0, 0, 100, 40), box("b", 0, 300, 100, 40), box("c", 200, 0, 100, 40),
+                               box("d", 200, 300, 100, 40)};
+  std::vector<SceneEdge> edges{edge("a", "b", {{50, 40}, {50, 300}}),
+                               edge("c", "d", {{250, 40}, {250, 100}, {50, 100}, {50, 200}, {250, 200}, {250, 300}})};
+  separate_shared_runs(edges, nodes);
+  EXPECT_EQ(edges[0].points, (Route{{43, 40}, {43, 300}}));
+  EXPECT_EQ(edges[1].points[2].first, 57);
+  EXPECT_EQ(edges[1].points[3].first, 57);
+  EXPECT_EQ(edges[1].points.front(), (Point{250, 40}));
+  EXPECT_EQ(edges[1].points.back(), (Point{250, 300}));
+
+  // A box right of the shared track: moving the inner run right would cross it.
+  nodes.push_back(box("wall", 52, 120, 40, 60));
+  std::vector<SceneEdge> blocked{edge("a", "b", {{50, 40}, {50, 300}}),
+                                 edge("c", "d", {{250, 40}, {250, 100}, {50, 100}, {50, 200}, {250, 200}, {250, 300}})};
+  separate_shared_runs(blocked, nodes);
+  EXPECT_EQ(blocked[1].points[2].first, 50);
 }
 
 TEST(Patterns, ArrowFansSpreadAlongTheSideInASortedOrder) {

@@ -7,6 +7,7 @@
 #include "scene/repair/collision_pass.hpp"
 #include "scene/repair/foreign_reroute.hpp"
 #include "scene/repair/patterns.hpp"
+#include "scene/repair/run_separation.hpp"
 #include "scene/route/highway.hpp"
 
 namespace borvane::scene::nested {
@@ -56,6 +57,8 @@ void stage_patterns(LayoutState& s) { patterns::apply_patterns(s.graph.edges, s.
 
 void stage_reroute(LayoutState& s) { reroute::reroute_off_foreign_boxes(s.graph.edges, s.graph.nodes); }
 
+void stage_separate_runs(LayoutState& s) { patterns::separate_shared_runs(s.graph.edges, s.graph.nodes); }
+
 void stage_ports(LayoutState& s) { s.graph.ports = ports_from_edge_ends(s.graph.edges); }
 
 void stage_label_rescue(LayoutState& s) { rescue_covering_labels(s.graph.edges, s.graph.nodes, s.graph.ports); }
@@ -68,7 +71,7 @@ void stage_gap_requests(LayoutState& s) {
   s.requests = {};
 }
 
-const std::array<Stage, 14> kStages{{
+const std::array<Stage, 15> kStages{{
     {"pack", stage_pack},
     {"arrange", stage_arrange},
     {"flatten", stage_flatten},
@@ -79,6 +82,7 @@ const std::array<Stage, 14> kStages{{
     {"reroute", stage_reroute},
     {"labels_again", stage_labels},
     {"patterns_again", stage_patterns},
+    {"separate_runs", stage_separate_runs},
     {"notes_again", stage_notes},
     {"ports", stage_ports},
     {"label_rescue", stage_label_rescue},
@@ -96,7 +100,7 @@ void StageTimes::add(std::string_view stage, std::chrono::nanoseconds spent) {
   totals.emplace_back(stage, spent);
 }
 
-const std::array<Stage, 14>& iteration_stages() { return kStages; }
+const std::array<Stage, 15>& iteration_stages() { return kStages; }
 
 void run_stage(const Stage& stage, LayoutState& state) {
   if (!state.times) {

@@ -30,12 +30,14 @@ struct Stage {
 //   belong to, keeping its ends (writes edge points).
 // labels_again, patterns_again, notes_again: the label pass on the tidied
 //   routes.
+// separate_runs: moves overlapping parallel runs of different edges, both
+//   horizontal and vertical, onto tracks of their own (writes edge points).
 // ports: the port list from the route ends (writes graph.ports).
 // label_rescue: moves a label that still covers a foreign box, port or other
 //   label to the free spot nearest its route (writes label_x/y).
 // gap_requests: the room labels and routes ask for (reads edges, nodes;
 //   writes requests, boosts, boosts_changed).
-const std::array<Stage, 14>& iteration_stages();
+const std::array<Stage, 15>& iteration_stages();
 
 // Runs one stage, timing it when the state asks for times.
 void run_stage(const Stage& stage, LayoutState& state);
