@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "scene/geom/collision.hpp"
+#include "scene/repair/foreign_boxes.hpp"
 #include "scene/repair/patterns.hpp"
 #include "scene/repair/run_separation.hpp"
 #include "scene_support.hpp"
@@ -151,6 +152,18 @@ TEST(Patterns, ArrowFansSpreadAlongTheSideInASortedOrder) {
   std::vector<SceneEdge> short_side{edge("a", "t", {{0, 5}, {100, 5}}), edge("b", "t", {{0, 25}, {100, 25}})};
   spread_arrow_fans(short_side, map_of(small));
   EXPECT_EQ(short_side[0].points.back(), (Point{100, 5}));
+}
+
+TEST(Patterns, AnArrowFanSlotThatWouldCrossAForeignBoxIsGivenUp) {
+  std::vector<SceneNode> nodes{box("t", 100, 0, 80, 100), box("a", -40, 40, 40, 40), box("c", -40, 80, 40, 20),
+                               box("wall", 60, 30, 20, 10)};
+  std::vector<SceneEdge> edges{edge("a", "t", {{0, 60}, {100, 60}}), edge("c", "t", {{0, 90}, {100, 90}})};
+  const BoxIndex boxes(nodes);
+  spread_arrow_fans(edges, map_of(nodes), &boxes);
+  // The upper slot (y 38.7) runs through the wall: that end stays at y 60;
+  // the lower slot (y 61.3) is free.
+  EXPECT_EQ(edges[0].points, (Route{{0, 60}, {100, 60}}));
+  EXPECT_NEAR(edges[1].points.back().second, 61.33, 0.01);
 }
 
 TEST(Patterns, RunsMoveOffOtherLabels) {

@@ -28,6 +28,8 @@ struct Stage {
 //   lifts runs off labels, makes every route orthogonal (writes edge points).
 // reroute: routes afresh every edge that still runs through a box it does not
 //   belong to, keeping its ends (writes edge points).
+// straighten: replaces a route by a straight run, an L or a Z between the
+//   same ends where that keeps clear of foreign boxes (writes edge points).
 // labels_again, patterns_again, notes_again: the label pass on the tidied
 //   routes.
 // separate_runs: moves overlapping parallel runs of different edges, both
@@ -37,7 +39,7 @@ struct Stage {
 //   label to the free spot nearest its route (writes label_x/y).
 // gap_requests: the room labels and routes ask for (reads edges, nodes;
 //   writes requests, boosts, boosts_changed).
-const std::array<Stage, 15>& iteration_stages();
+const std::array<Stage, 16>& iteration_stages();
 
 // Runs one stage, timing it when the state asks for times.
 void run_stage(const Stage& stage, LayoutState& state);

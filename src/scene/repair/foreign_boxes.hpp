@@ -27,13 +27,13 @@ inline std::unordered_set<std::string_view> own_boxes(const NodeMap& nodes, cons
 }
 
 // The boxes of the scene, indexed for the test whether a new route crosses a
-// box it does not belong to.
+// box it does not belong to; with a margin, whether it comes closer than that.
 class BoxIndex {
  public:
-  explicit BoxIndex(std::span<const SceneNode> nodes) : nodes_(nodes) {
+  explicit BoxIndex(std::span<const SceneNode> nodes, double margin = 0) : nodes_(nodes) {
     std::vector<Aabb> boxes;
     boxes.reserve(nodes.size());
-    for (const SceneNode& n : nodes) boxes.push_back(Aabb::from_rect(n.x, n.y, n.w, n.h));
+    for (const SceneNode& n : nodes) boxes.push_back(Aabb::from_rect(n.x, n.y, n.w, n.h).expanded(margin));
     boxes_ = std::move(boxes);
     hash_ = SpatialHash::build(boxes_, 64);
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "scene/repair/foreign_boxes.hpp"
+#include "scene/repair/route_ends.hpp"
 #include "scene/route/lane_router.hpp"
 
 namespace borvane::scene::reroute {
@@ -27,24 +28,6 @@ constexpr int kAttempts = 3;
 // every box anyway.
 constexpr double kReach = 480;
 
-// The side of `box` that a route end lies on, the nearest one.
-PortSide nearest_side(const SceneNode& box, Point p) {
-  const std::array<std::pair<double, PortSide>, 4> d{{{std::abs(p.second - box.y), PortSide::North},
-                                                      {std::abs(p.first - (box.x + box.w)), PortSide::East},
-                                                      {std::abs(p.second - (box.y + box.h)), PortSide::South},
-                                                      {std::abs(p.first - box.x), PortSide::West}}};
-  return std::min_element(d.begin(), d.end(), [](auto& a, auto& b) { return a.first < b.first; })->second;
-}
-
-PortSide opposite(PortSide side) { return static_cast<PortSide>((static_cast<int>(side) + 2) % 4); }
-
-// The heading of a route at one end on a side of its box: out of the box at
-// the source, into it at the target; reversed for an end box that holds the
-// other end, where the route runs inside it.
-PortSide heading_at(PortSide side, bool holds_other, bool is_source) {
-  return holds_other == is_source ? opposite(side) : side;
-}
-
 LaneEnd lane_end(const SceneNode& box, Point p, bool holds_other, bool is_source) {
   return {p, heading_at(nearest_side(box, p), holds_other, is_source)};
 }
@@ -62,8 +45,6 @@ Point side_middle(const SceneNode& box, PortSide side) {
   }
   return {box.x, box.y};
 }
-
-Aabb box_of(const SceneNode& n) { return Aabb::from_rect(n.x, n.y, n.w, n.h); }
 
 bool meets(const Aabb& a, const Aabb& b) {
   return a.min_x <= b.max_x && b.min_x <= a.max_x && a.min_y <= b.max_y && b.min_y <= a.max_y;
@@ -99,20 +80,6 @@ std::vector<Aabb> obstacles(const Children& children, const std::unordered_set<s
   gather("");
   for (std::string_view id : own) gather(id);
   return out;
-}
-
-bool is_inside(const Aabb& outer, const SceneNode& inner) {
-  return outer.min_x <= inner.x && inner.x + inner.w <= outer.max_x && outer.min_y <= inner.y &&
-         inner.y + inner.h <= outer.max_y;
-}
-
-struct Ends {
-  bool source_holds = false;  // the source box holds the target box
-  bool target_holds = false;
-};
-
-Ends ends_of(const SceneNode& source, const SceneNode& target) {
-  return {is_inside(box_of(source), target), is_inside(box_of(target), source)};
 }
 
 double bends_and_length(const std::vector<Point>& route) {

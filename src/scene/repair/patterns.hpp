@@ -50,8 +50,10 @@ class BoxIndex;
 void assign_corridor_tracks(std::span<SceneEdge> edges, const NodeMap& nodes, const BoxIndex* boxes = nullptr);
 
 // The ends of edges that meet the same side of the same box are spread
-// evenly along that side; true when a route changed.
-bool spread_arrow_fans(std::span<SceneEdge> edges, const NodeMap& nodes);
+// evenly along that side; true when a route changed. With a box index, an
+// end stays where its slot would carry the route into a box it did not
+// cross before.
+bool spread_arrow_fans(std::span<SceneEdge> edges, const NodeMap& nodes, const BoxIndex* boxes = nullptr);
 
 // The box of an edge's label grown by 8, or none for a blank label.
 std::optional<Aabb> label_chip(const SceneEdge& edge);

@@ -162,7 +162,40 @@ void assign_corridor_tracks(std::span<SceneEdge> edges, const NodeMap& nodes, co
   for (SceneEdge& e : edges) e.points = without_near_duplicates(e.points);
 }
 
-bool spread_arrow_fans(std::span<SceneEdge> edges, const NodeMap& nodes) {
+namespace {
+
+// The route with its end at the target (or source) moved along its side to
+// `q`. The point next to the end follows when the last run meets the side
+// square; when that neighbour is the route's other end it stays on its own
+// box, and a jog halfway joins the two.
+std::vector<Point> fanned_end(std::vector<Point> pts, bool at_target, bool along_y, double q) {
+  const std::size_t ei = at_target ? pts.size() - 1 : 0;
+  const std::size_t pi = at_target ? pts.size() - 2 : 1;
+  const Point e = pts[ei], p = pts[pi];
+  const bool keeps_p = along_y ? (std::abs(p.first - e.first) < 1 && std::abs(p.second - e.second) >= 1)
+                               : (std::abs(p.second - e.second) < 1 && std::abs(p.first - e.first) >= 1);
+  const Point moved_e = along_y ? Point{e.first, q} : Point{q, e.second};
+  if (keeps_p || pts.size() > 2) {
+    pts[ei] = moved_e;
+    if (!keeps_p) (along_y ? pts[pi].second : pts[pi].first) = q;
+  } else {
+    std::vector<Point> jog;
+    if (along_y) {
+      double mx = (p.first + e.first) / 2;
+      jog = {p, {mx, p.second}, {mx, q}, moved_e};
+    } else {
+      double my = (p.second + e.second) / 2;
+      jog = {p, {p.first, my}, {q, my}, moved_e};
+    }
+    if (!at_target) std::reverse(jog.begin(), jog.end());
+    pts = std::move(jog);
+  }
+  return without_near_duplicates(pts);
+}
+
+}  // namespace
+
+bool spread_arrow_fans(std::span<SceneEdge> edges, const NodeMap& nodes, const BoxIndex* boxes) {
   // Keys sorted by (node id, side, end), so the drawing does not depend on
   // the order of a hash map.
   std::map<std::tuple<std::string_view, char, bool>, std::vector<std::size_t>> fans;
@@ -193,33 +226,14 @@ bool spread_arrow_fans(std::span<SceneEdge> edges, const NodeMap& nodes) {
     });
     const double n = static_cast<double>(list.size());
     for (std::size_t k = 0; k < list.size(); ++k) {
-      auto& pts = edges[list[k]].points;
+      SceneEdge& edge = edges[list[k]];
       const double q = lo + span * static_cast<double>(k + 1) / (n + 1);
-      const std::size_t ei = at_target ? pts.size() - 1 : 0;
-      const std::size_t pi = at_target ? pts.size() - 2 : 1;
-      Point e = pts[ei], p = pts[pi];
-      const bool keeps_p = along_y ? (std::abs(p.first - e.first) < 1 && std::abs(p.second - e.second) >= 1)
-                                   : (std::abs(p.second - e.second) < 1 && std::abs(p.first - e.first) >= 1);
-      Point moved_e = along_y ? Point{e.first, q} : Point{q, e.second};
-      if (moved_e != e) changed = true;
-      if (keeps_p || pts.size() > 2) {
-        pts[ei] = moved_e;
-        if (!keeps_p) (along_y ? pts[pi].second : pts[pi].first) = q;
-      } else {
-        // The neighbour is the route's other end: it stays on its own box,
-        // and a jog halfway joins the two.
-        std::vector<Point> jog;
-        if (along_y) {
-          double mx = (p.first + e.first) / 2;
-          jog = {p, {mx, p.second}, {mx, q}, moved_e};
-        } else {
-          double my = (p.second + e.second) / 2;
-          jog = {p, {p.first, my}, {q, my}, moved_e};
-        }
-        if (!at_target) std::reverse(jog.begin(), jog.end());
-        pts = jog;
-      }
-      pts = without_near_duplicates(pts);
+      std::vector<Point> moved = fanned_end(edge.points, at_target, along_y, q);
+      // A fan slot that would carry the route into a box it does not belong
+      // to is given up: the end keeps its place.
+      if (moved == edge.points || newly_foreign(edge, moved, nodes, boxes)) continue;
+      edge.points = std::move(moved);
+      changed = true;
     }
   }
   return changed;
