@@ -124,5 +124,29 @@ TEST(Straighten, TheSimplestShapeThatKeepsClearOfForeignBoxes) {
   EXPECT_EQ(reroute::straighten_routes(edges, nodes), 0u);
 }
 
+// A staircase round a tall box has no straight, L or Z replacement; a fresh
+// route on the lanes goes round with four bends.
+TEST(Straighten, AWindingRouteIsTriedAfreshOnTheLanes) {
+  std::vector<SceneNode> nodes{
+      scene_box("a", ElementKind::Container, 0, 0, 100, 60),
+      scene_box("b", ElementKind::Container, 400, 0, 100, 60),
+      scene_box("wall", ElementKind::Container, 200, -100, 40, 400),
+  };
+  SceneEdge stairs;
+  stairs.id = "r1";
+  stairs.from = "a";
+  stairs.to = "b";
+  stairs.points = {{100, 30},   {130, 30},   {130, -120}, {170, -120}, {170, -140},
+                   {260, -140}, {260, -120}, {300, -120}, {300, 30},   {400, 30}};
+  std::vector<SceneEdge> edges{stairs};
+  EXPECT_EQ(reroute::straighten_routes(edges, nodes), 1u);
+  const auto& r = edges[0].points;
+  EXPECT_EQ(r.front(), stairs.points.front());
+  EXPECT_EQ(r.back(), stairs.points.back());
+  EXPECT_TRUE(orthogonal(r));
+  EXPECT_EQ(r.size(), 6u);
+  EXPECT_FALSE(crosses(r, Aabb::from_rect(200, -100, 40, 400)));
+}
+
 }  // namespace
 }  // namespace borvane::scene

@@ -28,8 +28,10 @@ struct Stage {
 //   lifts runs off labels, makes every route orthogonal (writes edge points).
 // reroute: routes afresh every edge that still runs through a box it does not
 //   belong to, keeping its ends (writes edge points).
-// straighten: replaces a route by a straight run, an L or a Z between the
-//   same ends where that keeps clear of foreign boxes (writes edge points).
+// straighten: cuts detours out of routes, replaces a route by a straight
+//   run, an L or a Z between the same ends, or a winding one by a fresh
+//   route on the lanes, where that keeps clear of foreign boxes (writes edge
+//   points).
 // labels_again, patterns_again, notes_again: the label pass on the tidied
 //   routes.
 // separate_runs: moves overlapping parallel runs of different edges, both

@@ -50,9 +50,6 @@ bool meets(const Aabb& a, const Aabb& b) {
   return a.min_x <= b.max_x && b.min_x <= a.max_x && a.min_y <= b.max_y && b.min_y <= a.max_y;
 }
 
-// The children of every box, by parent id ("" for the top-level boxes).
-using Children = std::unordered_map<std::string_view, std::vector<const SceneNode*>>;
-
 Children children_of(std::span<const SceneNode> nodes, const NodeMap& map) {
   Children out;
   for (const SceneNode& n : nodes) {
@@ -107,48 +104,55 @@ std::optional<std::vector<Point>> best_between_side_middles(const SceneNode& sou
 
 }  // namespace
 
+FreshRoutes::FreshRoutes(std::span<const SceneNode> nodes, const NodeMap& map, const BoxIndex& boxes)
+    : nodes_(nodes), map_(map), boxes_(boxes) {}
+
+std::optional<std::vector<Point>> FreshRoutes::route(const SceneEdge& e, const SceneNode& source,
+                                                     const SceneNode& target,
+                                                     const std::unordered_set<std::string_view>& own) {
+  if (!children_) children_ = children_of(nodes_, map_);
+  const Ends ends = ends_of(source, target);
+  const Aabb a = box_of(source), b = box_of(target);
+  const Aabb region{std::min(a.min_x, b.min_x), std::min(a.min_y, b.min_y), std::max(a.max_x, b.max_x),
+                    std::max(a.max_y, b.max_y)};
+  std::vector<Aabb> blocked = obstacles(*children_, own, region.expanded(kReach));
+  for (Aabb& box : blocked) box = box.expanded(kClearance);
+  // The route may not run through its own end boxes either, except an end
+  // that holds the other one.
+  if (!ends.source_holds) blocked.push_back(a);
+  if (!ends.target_holds) blocked.push_back(b);
+
+  // Boxes beyond the reach that the new route runs through join the
+  // obstacles for another try.
+  std::optional<std::vector<Point>> route;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    route = route_on_lanes(lane_end(source, e.points.front(), ends.source_holds, true),
+                           lane_end(target, e.points.back(), ends.target_holds, false), blocked);
+    if (!route) route = best_between_side_middles(source, target, ends, blocked);
+    if (!route) break;
+    const std::vector<Aabb> missed = boxes_.foreign_boxes(*route, own);
+    if (missed.empty()) break;
+    for (const Aabb& box : missed) blocked.push_back(box.expanded(kClearance));
+  }
+  if (!route || route->size() < 2) return std::nullopt;
+  return route;
+}
+
 std::size_t reroute_off_foreign_boxes(std::span<SceneEdge> edges, std::span<const SceneNode> nodes) {
   NodeMap map;
   for (const SceneNode& n : nodes) map[n.id] = &n;
   const BoxIndex boxes(nodes);
-  std::optional<Children> children;  // built on the first edge that needs it
+  FreshRoutes fresh(nodes, map, boxes);
   std::size_t changed = 0;
   for (SceneEdge& e : edges) {
     if (e.points.size() < 2) continue;
     auto f = map.find(e.from), t = map.find(e.to);
     if (f == map.end() || t == map.end() || f->second == t->second) continue;
-    const SceneNode& source = *f->second;
-    const SceneNode& target = *t->second;
-    const std::unordered_set<std::string_view> own = patterns::own_boxes(map, source, target);
+    const std::unordered_set<std::string_view> own = patterns::own_boxes(map, *f->second, *t->second);
     const std::size_t before = boxes.foreign_count(e.points, own);
     if (before == 0) continue;
-    if (!children) children = children_of(nodes, map);
-
-    const Ends ends = ends_of(source, target);
-    const Aabb a = box_of(source), b = box_of(target);
-    const Aabb region{std::min(a.min_x, b.min_x), std::min(a.min_y, b.min_y), std::max(a.max_x, b.max_x),
-                      std::max(a.max_y, b.max_y)};
-    std::vector<Aabb> blocked = obstacles(*children, own, region.expanded(kReach));
-    for (Aabb& box : blocked) box = box.expanded(kClearance);
-    // The route may not run through its own end boxes either, except an end
-    // that holds the other one.
-    if (!ends.source_holds) blocked.push_back(a);
-    if (!ends.target_holds) blocked.push_back(b);
-
-    // Boxes beyond the reach that the new route runs through join the
-    // obstacles for another try.
-    std::optional<std::vector<Point>> route;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-      route = route_on_lanes(lane_end(source, e.points.front(), ends.source_holds, true),
-                             lane_end(target, e.points.back(), ends.target_holds, false), blocked);
-      if (!route) route = best_between_side_middles(source, target, ends, blocked);
-      if (!route) break;
-      const std::vector<Aabb> missed = boxes.foreign_boxes(*route, own);
-      if (missed.empty()) break;
-      for (const Aabb& box : missed) blocked.push_back(box.expanded(kClearance));
-    }
-    if (!route || route->size() < 2) continue;
-    if (boxes.foreign_count(*route, own, before) >= before) continue;
+    auto route = fresh.route(e, *f->second, *t->second, own);
+    if (!route || boxes.foreign_count(*route, own, before) >= before) continue;
     e.points = std::move(*route);
     ++changed;
   }

@@ -4,7 +4,9 @@
 #include <optional>
 #include <vector>
 
+#include "scene/geom/polyline.hpp"
 #include "scene/repair/foreign_boxes.hpp"
+#include "scene/repair/foreign_reroute.hpp"
 #include "scene/repair/patterns.hpp"
 #include "scene/repair/route_ends.hpp"
 
@@ -19,6 +21,10 @@ using patterns::NodeMap;
 constexpr double kClearance = 6;
 // The shortest first or last leg, so an arrow head has room.
 constexpr double kMinLeg = 12;
+// Routes with this many bends or more are tried afresh on the lanes.
+constexpr std::size_t kWindingBends = 4;
+// What one bend is worth in length when a fresh route is weighed.
+constexpr double kBendCost = 40;
 
 bool horizontal(PortSide heading) { return heading == PortSide::East || heading == PortSide::West; }
 
@@ -117,12 +123,29 @@ std::optional<std::pair<End, End>> facing_ends(const SceneNode& a, const SceneNo
   return std::nullopt;
 }
 
+// A route that still winds is routed afresh on the lanes between the boxes;
+// the new one is taken when it has fewer bends, costs less counting each
+// bend as kBendCost of length, and crosses no box it does not belong to.
+bool simpler_on_lanes(SceneEdge& e, const SceneNode& source, const SceneNode& target,
+                      const std::unordered_set<std::string_view>& own, FreshRoutes& fresh, const BoxIndex& plain) {
+  auto route = fresh.route(e, source, target, own);
+  if (!route) return false;
+  const std::size_t bends = bends_of(e.points), fewer = bends_of(*route);
+  const double cost = patterns::route_length(e.points) + kBendCost * static_cast<double>(bends);
+  const double new_cost = patterns::route_length(*route) + kBendCost * static_cast<double>(fewer);
+  if (fewer >= bends || new_cost >= cost || plain.foreign_count(*route, own) > 0) return false;
+  e.points = std::move(*route);
+  return true;
+}
+
 }  // namespace
 
 std::size_t straighten_routes(std::span<SceneEdge> edges, std::span<const SceneNode> nodes) {
   NodeMap map;
   for (const SceneNode& n : nodes) map[n.id] = &n;
   const BoxIndex boxes(nodes, kClearance);
+  const BoxIndex plain(nodes);
+  FreshRoutes fresh(nodes, map, plain);
   std::size_t changed = 0;
   for (SceneEdge& e : edges) {
     if (e.points.size() < 3) continue;
@@ -130,12 +153,23 @@ std::size_t straighten_routes(std::span<SceneEdge> edges, std::span<const SceneN
     if (f == map.end() || t == map.end() || f->second == t->second) continue;
     const SceneNode& source = *f->second;
     const SceneNode& target = *t->second;
+    const std::unordered_set<std::string_view> own = patterns::own_boxes(map, source, target);
     const Ends ends = ends_of(source, target);
+    // First the detours go: loops, spikes and steps off a line the route
+    // comes back to.
+    std::vector<Point> cut = cut_loops(e.points, [&](Point a, Point b) {
+      const std::vector<Point> bridge{a, b};
+      return !boxes.crosses_foreign(bridge, own) &&
+             !patterns::path_stabs_endpoints(bridge, source, target, ends.source_holds, ends.target_holds);
+    });
+    if (cut.size() < e.points.size()) {
+      e.points = std::move(cut);
+      ++changed;
+    }
     if (ends.source_holds || ends.target_holds) continue;
     const std::size_t bends = bends_of(e.points);
     if (bends <= 1) continue;
 
-    const std::unordered_set<std::string_view> own = patterns::own_boxes(map, source, target);
     const double length = patterns::route_length(e.points);
     std::optional<std::vector<Point>> best;
     std::size_t best_bends = bends;
@@ -157,9 +191,11 @@ std::size_t straighten_routes(std::span<SceneEdge> edges, std::span<const SceneN
           consider(std::move(shape));
       }
     }
-    if (!best) continue;
-    e.points = std::move(*best);
-    ++changed;
+    if (best) {
+      e.points = std::move(*best);
+      ++changed;
+    }
+    if (best_bends >= kWindingBends && simpler_on_lanes(e, source, target, own, fresh, plain)) ++changed;
   }
   return changed;
 }
