@@ -137,6 +137,19 @@ TEST(Patterns, SharedVerticalTracksAreSeparated) {
   EXPECT_EQ(blocked[1].points[2].first, 50);
 }
 
+// Where the even tracks are blocked on both sides, a run still on a shared
+// track steps to the nearest free one a few pixels aside.
+TEST(Patterns, ARunStillOnASharedTrackIsNudgedAside) {
+  std::vector<SceneNode> nodes{box("a", 0, 0, 100, 40),     box("b", 0, 300, 100, 40),   box("c", 200, 0, 100, 40),
+                               box("d", 200, 300, 100, 40), box("left", 38, 120, 8, 60), box("right", 56, 120, 36, 60)};
+  std::vector<SceneEdge> edges{edge("a", "b", {{50, 40}, {50, 300}}),
+                               edge("c", "d", {{250, 40}, {250, 100}, {50, 100}, {50, 200}, {250, 200}, {250, 300}})};
+  separate_shared_runs(edges, nodes);
+  EXPECT_EQ(edges[0].points, (Route{{50, 40}, {50, 300}}));
+  EXPECT_EQ(edges[1].points[2].first, 55);
+  EXPECT_EQ(edges[1].points[3].first, 55);
+}
+
 TEST(Patterns, ArrowFansSpreadAlongTheSideInASortedOrder) {
   std::vector<SceneNode> nodes{box("t", 100, 0, 80, 100)};
   std::vector<SceneEdge> edges{edge("a", "t", {{0, 60}, {100, 60}}), edge("b", "t", {{0, 10}, {50, 10}, {50, 20}, {100, 20}}),

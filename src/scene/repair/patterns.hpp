@@ -62,6 +62,12 @@ std::optional<Aabb> label_chip(const SceneEdge& edge);
 // down, when that clears the chip and costs at most 17 in length.
 void lift_runs_off_labels(std::span<SceneEdge> edges, const NodeMap& nodes, const BoxIndex* boxes = nullptr);
 
+// Where the horizontal run `segment` of a route may move when it would go to
+// `wanted`: a run that starts or ends the route drags that end along its box
+// side, which is fine on an east or west side (clamped to the side) and not
+// at all on a north or south side.
+std::optional<double> allowed_run_y(const SceneEdge& e, std::size_t segment, double wanted, const NodeMap& nodes);
+
 // Which side of a box a route end lies on ('W', 'E', 'N', 'S', within 3), or
 // 0 for none.
 char side_of(const SceneNode& box, Point p);

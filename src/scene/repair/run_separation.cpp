@@ -1,5 +1,9 @@
 #include "scene/repair/run_separation.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -28,22 +32,110 @@ std::vector<SceneNode> turned(std::span<const SceneNode> nodes) {
   return out;
 }
 
-void spread_horizontal_runs(std::span<SceneEdge> edges, std::span<const SceneNode> nodes) {
+// Runs closer than this to a parallel run they overlap are drawn as one.
+constexpr double kSameTrack = 1;
+// How far apart a nudged run keeps from the runs it overlaps, the step
+// between the tracks tried, and how many steps each way.
+constexpr double kNudgeGap = 4;
+constexpr double kNudgeStep = 5;
+constexpr int kNudgeSteps = 6;
+
+// A horizontal run of one route.
+struct Run {
+  std::size_t edge;
+  std::size_t segment;
+  double y;
+  double lo;
+  double hi;
+};
+
+std::vector<Run> horizontal_runs(std::span<const SceneEdge> edges) {
+  std::vector<Run> runs;
+  for (std::size_t e = 0; e < edges.size(); ++e) {
+    const auto& pts = edges[e].points;
+    for (std::size_t i = 0; i + 1 < pts.size(); ++i)
+      if (std::abs(pts[i + 1].second - pts[i].second) < 0.05 && std::abs(pts[i + 1].first - pts[i].first) > 1)
+        runs.push_back({e, i, pts[i].second, std::min(pts[i].first, pts[i + 1].first),
+                        std::max(pts[i].first, pts[i + 1].first)});
+  }
+  std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.y < b.y; });
+  return runs;
+}
+
+// The runs already settled, by their y.
+class SettledRuns {
+ public:
+  // Whether a run of another edge overlapping lo..hi lies closer than `gap`
+  // to y.
+  bool near(std::size_t edge, double y, double lo, double hi, double gap) const {
+    for (auto it = by_y_.lower_bound(y - gap); it != by_y_.end() && it->first < y + gap; ++it) {
+      const Run& r = it->second;
+      if (r.edge != edge && std::min(hi, r.hi) - std::max(lo, r.lo) > 1 && std::abs(r.y - y) < gap) return true;
+    }
+    return false;
+  }
+  void add(const Run& r) { by_y_.emplace(r.y, r); }
+
+ private:
+  std::multimap<double, Run> by_y_;
+};
+
+// Moves each run that still lies on the track of an overlapping run of
+// another edge to the nearest free track a few pixels away, where its ends
+// may follow and its route crosses no box it did not cross before.
+void nudge_shared_runs(std::span<SceneEdge> edges, const NodeMap& map, const BoxIndex& boxes) {
+  SettledRuns settled;
+  // Runs that cannot move at all settle first, so the runs that share their
+  // track are the ones that step aside.
+  std::vector<Run> runs = horizontal_runs(edges);
+  const auto pinned = [&](const Run& r) {
+    for (double d : {kNudgeStep, -kNudgeStep}) {
+      const auto y = allowed_run_y(edges[r.edge], r.segment, r.y + d, map);
+      if (y && std::abs(*y - r.y) > 0.5) return false;
+    }
+    return true;
+  };
+  std::stable_partition(runs.begin(), runs.end(), pinned);
+  for (Run r : runs) {
+    SceneEdge& e = edges[r.edge];
+    if (settled.near(r.edge, r.y, r.lo, r.hi, kSameTrack)) {
+      for (int step = 1; step <= kNudgeSteps * 2; ++step) {
+        const double wanted = r.y + kNudgeStep * ((step + 1) / 2) * (step % 2 ? 1 : -1);
+        const auto y = allowed_run_y(e, r.segment, wanted, map);
+        if (!y || settled.near(r.edge, *y, r.lo, r.hi, kNudgeGap)) continue;
+        std::vector<Point> moved = e.points;
+        moved[r.segment].second = *y;
+        moved[r.segment + 1].second = *y;
+        if (newly_foreign(e, moved, map, &boxes)) continue;
+        e.points = std::move(moved);
+        r.y = *y;
+        break;
+      }
+    }
+    settled.add(r);
+  }
+}
+
+void spread_horizontal_runs(std::span<SceneEdge> edges, std::span<const SceneNode> nodes, bool nudge) {
   NodeMap map;
   for (const SceneNode& n : nodes) map[n.id] = &n;
   const BoxIndex boxes(nodes);
-  assign_corridor_tracks(edges, map, &boxes);
+  if (nudge) nudge_shared_runs(edges, map, boxes);
+  else assign_corridor_tracks(edges, map, &boxes);
 }
 
 }  // namespace
 
 void separate_shared_runs(std::span<SceneEdge> edges, std::span<const SceneNode> nodes) {
   const std::vector<SceneNode> quarter = turned(nodes);
-  for (int round = 0; round < kRounds; ++round) {
-    spread_horizontal_runs(edges, nodes);
+  // Even tracks for bundles first, then single nudges for what still shares
+  // a track.
+  for (int round = 0; round <= kRounds; ++round) {
+    const bool nudge = round == kRounds;
+    spread_horizontal_runs(edges, nodes, nudge);
     // Vertical runs are the horizontal runs of the drawing turned a quarter.
     swap_axes(edges);
-    spread_horizontal_runs(edges, quarter);
+    spread_horizontal_runs(edges, quarter, nudge);
     swap_axes(edges);
   }
   // A moved run next to a run on the same line leaves a slanted joint.

@@ -45,25 +45,6 @@ struct Run {
 
 bool overlap(const Run& a, const Run& b) { return a.hi - 1 > b.lo && a.lo < b.hi - 1; }
 
-// Where the run of `segment` may move to when it would go to `wanted`: a
-// run that starts or ends its route drags that end along its box side, which
-// is fine on an east or west side (clamped to the side) and not at all on a
-// north or south side.
-std::optional<double> allowed_y(const SceneEdge& e, std::size_t segment, double wanted, const NodeMap& nodes) {
-  double y = wanted;
-  auto keep_on_side = [&](const std::string& node_id, Point end) -> bool {
-    const SceneNode* box = find(nodes, node_id);
-    if (!box) return true;
-    char side = side_of(*box, end);
-    if (side == 'N' || side == 'S') return false;
-    if (side == 'E' || side == 'W') y = std::clamp(y, box->y, box->y + box->h);
-    return true;
-  };
-  if (segment == 0 && !keep_on_side(e.from, e.points.front())) return std::nullopt;
-  if (segment + 2 == e.points.size() && !keep_on_side(e.to, e.points.back())) return std::nullopt;
-  return y;
-}
-
 void move_run_points(std::vector<Point>& points, std::size_t segment, double y) {
   points[segment].second = y;
   if (segment + 1 < points.size()) points[segment + 1].second = y;
@@ -79,7 +60,7 @@ void spread_cluster(std::span<SceneEdge> edges, std::vector<Run> cluster, const 
   for (std::size_t k = 0; k < cluster.size(); ++k) {
     double track = y0 + kTrack * static_cast<double>(k) - kTrack * (n - 1) / 2;
     SceneEdge& e = edges[cluster[k].edge];
-    auto y = allowed_y(e, cluster[k].segment, track, nodes);
+    auto y = allowed_run_y(e, cluster[k].segment, track, nodes);
     if (!y) continue;
     std::vector<Point> moved = e.points;
     move_run_points(moved, cluster[k].segment, *y);
@@ -106,6 +87,25 @@ std::vector<std::vector<Run>> overlap_clusters(const std::vector<Run>& corridor)
 }
 
 }  // namespace
+
+// Where the run of `segment` may move to when it would go to `wanted`: a
+// run that starts or ends its route drags that end along its box side, which
+// is fine on an east or west side (clamped to the side) and not at all on a
+// north or south side.
+std::optional<double> allowed_run_y(const SceneEdge& e, std::size_t segment, double wanted, const NodeMap& nodes) {
+  double y = wanted;
+  auto keep_on_side = [&](const std::string& node_id, Point end) -> bool {
+    const SceneNode* box = find(nodes, node_id);
+    if (!box) return true;
+    char side = side_of(*box, end);
+    if (side == 'N' || side == 'S') return false;
+    if (side == 'E' || side == 'W') y = std::clamp(y, box->y, box->y + box->h);
+    return true;
+  };
+  if (segment == 0 && !keep_on_side(e.from, e.points.front())) return std::nullopt;
+  if (segment + 2 == e.points.size() && !keep_on_side(e.to, e.points.back())) return std::nullopt;
+  return y;
+}
 
 std::vector<Point> without_near_duplicates(std::span<const Point> points) {
   std::vector<Point> out;
@@ -263,7 +263,7 @@ void lift_runs_off_labels(std::span<SceneEdge> edges, const NodeMap& nodes, cons
       if (!hit) continue;
       const double y = pts[*hit].second, length = route_length(pts);
       for (double wanted : {y - kChipMove, y + kChipMove}) {
-        auto allowed = allowed_y(edge, *hit, wanted, nodes);
+        auto allowed = allowed_run_y(edge, *hit, wanted, nodes);
         if (!allowed) continue;
         std::vector<Point> copy = pts;
         move_run_points(copy, *hit, *allowed);
