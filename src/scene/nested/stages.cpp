@@ -8,6 +8,7 @@
 #include "scene/repair/foreign_reroute.hpp"
 #include "scene/repair/patterns.hpp"
 #include "scene/repair/run_separation.hpp"
+#include "scene/repair/square_ends.hpp"
 #include "scene/repair/straighten.hpp"
 #include "scene/route/highway.hpp"
 
@@ -62,6 +63,8 @@ void stage_straighten(LayoutState& s) { reroute::straighten_routes(s.graph.edges
 
 void stage_separate_runs(LayoutState& s) { patterns::separate_shared_runs(s.graph.edges, s.graph.nodes); }
 
+void stage_square_ends(LayoutState& s) { reroute::square_route_ends(s.graph.edges, s.graph.nodes); }
+
 void stage_ports(LayoutState& s) { s.graph.ports = ports_from_edge_ends(s.graph.edges); }
 
 void stage_label_rescue(LayoutState& s) { rescue_covering_labels(s.graph.edges, s.graph.nodes, s.graph.ports); }
@@ -74,7 +77,7 @@ void stage_gap_requests(LayoutState& s) {
   s.requests = {};
 }
 
-const std::array<Stage, 16> kStages{{
+const std::array<Stage, 17> kStages{{
     {"pack", stage_pack},
     {"arrange", stage_arrange},
     {"flatten", stage_flatten},
@@ -87,6 +90,7 @@ const std::array<Stage, 16> kStages{{
     {"labels_again", stage_labels},
     {"patterns_again", stage_patterns},
     {"separate_runs", stage_separate_runs},
+    {"square_ends", stage_square_ends},
     {"notes_again", stage_notes},
     {"ports", stage_ports},
     {"label_rescue", stage_label_rescue},
@@ -104,7 +108,7 @@ void StageTimes::add(std::string_view stage, std::chrono::nanoseconds spent) {
   totals.emplace_back(stage, spent);
 }
 
-const std::array<Stage, 16>& iteration_stages() { return kStages; }
+const std::array<Stage, 17>& iteration_stages() { return kStages; }
 
 void run_stage(const Stage& stage, LayoutState& state) {
   if (!state.times) {
