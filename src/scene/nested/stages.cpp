@@ -77,7 +77,7 @@ void stage_gap_requests(LayoutState& s) {
   s.requests = {};
 }
 
-const std::array<Stage, 17> kStages{{
+const std::array<Stage, 18> kStages{{
     {"pack", stage_pack},
     {"arrange", stage_arrange},
     {"flatten", stage_flatten},
@@ -89,8 +89,9 @@ const std::array<Stage, 17> kStages{{
     {"straighten", stage_straighten},
     {"labels_again", stage_labels},
     {"patterns_again", stage_patterns},
-    {"separate_runs", stage_separate_runs},
     {"square_ends", stage_square_ends},
+    {"separate_runs", stage_separate_runs},
+    {"square_ends_again", stage_square_ends},
     {"notes_again", stage_notes},
     {"ports", stage_ports},
     {"label_rescue", stage_label_rescue},
@@ -108,7 +109,7 @@ void StageTimes::add(std::string_view stage, std::chrono::nanoseconds spent) {
   totals.emplace_back(stage, spent);
 }
 
-const std::array<Stage, 17>& iteration_stages() { return kStages; }
+const std::array<Stage, 18>& iteration_stages() { return kStages; }
 
 void run_stage(const Stage& stage, LayoutState& state) {
   if (!state.times) {

@@ -34,16 +34,17 @@ struct Stage {
 //   points).
 // labels_again, patterns_again, notes_again: the label pass on the tidied
 //   routes.
+// square_ends, square_ends_again: move route ends whose first or last leg
+//   runs along their box's border so the route meets the box square, before
+//   and after the runs are separated (writes edge points).
 // separate_runs: moves overlapping parallel runs of different edges, both
 //   horizontal and vertical, onto tracks of their own (writes edge points).
-// square_ends: moves route ends whose first or last leg runs along their
-//   box's border so the route meets the box square (writes edge points).
 // ports: the port list from the route ends (writes graph.ports).
 // label_rescue: moves a label that still covers a foreign box, port or other
 //   label to the free spot nearest its route (writes label_x/y).
 // gap_requests: the room labels and routes ask for (reads edges, nodes;
 //   writes requests, boosts, boosts_changed).
-const std::array<Stage, 17>& iteration_stages();
+const std::array<Stage, 18>& iteration_stages();
 
 // Runs one stage, timing it when the state asks for times.
 void run_stage(const Stage& stage, LayoutState& state);

@@ -38,7 +38,9 @@ constexpr double kSameTrack = 1;
 // between the tracks tried, and how many steps each way.
 constexpr double kNudgeGap = 4;
 constexpr double kNudgeStep = 5;
-constexpr int kNudgeSteps = 6;
+constexpr int kNudgeSteps = 60;
+// How close to a side a route end counts as lying on it.
+constexpr double kOnSide = 3;
 
 // A horizontal run of one route.
 struct Run {
@@ -60,6 +62,26 @@ std::vector<Run> horizontal_runs(std::span<const SceneEdge> edges) {
   }
   std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.y < b.y; });
   return runs;
+}
+
+// Where a nudged run may go when it would go to `wanted`. A run that starts
+// or ends its route meets an east or west side of the end box there (it is
+// horizontal) and drags the end along that side, kept a little in from the
+// corners; a run lying along a north or south side stays.
+std::optional<double> nudged_y(const SceneEdge& e, std::size_t segment, double wanted, const NodeMap& map) {
+  double y = wanted;
+  const auto slide = [&](const std::string& id, Point end) {
+    auto it = map.find(id);
+    if (it == map.end()) return true;
+    const SceneNode& box = *it->second;
+    if (std::abs(end.first - box.x) > kOnSide && std::abs(end.first - (box.x + box.w)) > kOnSide) return false;
+    const double inset = std::min(kNudgeGap, box.h / 2);
+    y = std::clamp(y, box.y + inset, box.y + box.h - inset);
+    return true;
+  };
+  if (segment == 0 && !slide(e.from, e.points.front())) return std::nullopt;
+  if (segment + 2 == e.points.size() && !slide(e.to, e.points.back())) return std::nullopt;
+  return y;
 }
 
 // The runs already settled, by their y.
@@ -90,7 +112,7 @@ void nudge_shared_runs(std::span<SceneEdge> edges, const NodeMap& map, const Box
   std::vector<Run> runs = horizontal_runs(edges);
   const auto pinned = [&](const Run& r) {
     for (double d : {kNudgeStep, -kNudgeStep}) {
-      const auto y = allowed_run_y(edges[r.edge], r.segment, r.y + d, map);
+      const auto y = nudged_y(edges[r.edge], r.segment, r.y + d, map);
       if (y && std::abs(*y - r.y) > 0.5) return false;
     }
     return true;
@@ -101,7 +123,7 @@ void nudge_shared_runs(std::span<SceneEdge> edges, const NodeMap& map, const Box
     if (settled.near(r.edge, r.y, r.lo, r.hi, kSameTrack)) {
       for (int step = 1; step <= kNudgeSteps * 2; ++step) {
         const double wanted = r.y + kNudgeStep * ((step + 1) / 2) * (step % 2 ? 1 : -1);
-        const auto y = allowed_run_y(e, r.segment, wanted, map);
+        const auto y = nudged_y(e, r.segment, wanted, map);
         if (!y || settled.near(r.edge, *y, r.lo, r.hi, kNudgeGap)) continue;
         std::vector<Point> moved = e.points;
         moved[r.segment].second = *y;
