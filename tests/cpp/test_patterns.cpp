@@ -2,6 +2,9 @@
 // tracks, arrow fans and label chips.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "scene/geom/collision.hpp"
@@ -177,6 +180,42 @@ TEST(Patterns, AnArrowFanSlotThatWouldCrossAForeignBoxIsGivenUp) {
   // the lower slot (y 61.3) is free.
   EXPECT_EQ(edges[0].points, (Route{{0, 60}, {100, 60}}));
   EXPECT_NEAR(edges[1].points.back().second, 61.33, 0.01);
+}
+
+// Looking the chips up in an index gives the routes of the plain loop over
+// every chip, on a generated tangle of labelled routes.
+TEST(Patterns, IndexedChipLiftMatchesThePlainLoop) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> coord(0, 1200);
+  std::vector<SceneNode> nodes;
+  std::vector<SceneEdge> edges;
+  for (int k = 0; k < 120; ++k) {
+    const double x = coord(rng), y = coord(rng);
+    nodes.push_back(box("n" + std::to_string(k), x, y, 60, 30));
+  }
+  for (int k = 0; k < 200; ++k) {
+    const SceneNode& a = nodes[static_cast<std::size_t>(k) % nodes.size()];
+    const SceneNode& b = nodes[static_cast<std::size_t>(k * 7 + 3) % nodes.size()];
+    const double mid_y = coord(rng);
+    SceneEdge e = edge(a.id, b.id, {{a.x + a.w, a.y + 15}, {a.x + a.w + 20, a.y + 15}, {a.x + a.w + 20, mid_y},
+                                    {b.x - 20, mid_y}, {b.x - 20, b.y + 15}, {b.x, b.y + 15}});
+    e.label = "label " + std::to_string(k);
+    e.label_x = coord(rng);
+    e.label_y = coord(rng);
+    edges.push_back(std::move(e));
+  }
+  const NodeMap map = map_of(nodes);
+  const BoxIndex boxes(nodes);
+  std::vector<SceneEdge> plain = edges;
+  std::vector<std::optional<Aabb>> chips;
+  for (const SceneEdge& e : plain) chips.push_back(label_chip(e));
+  std::size_t moved = 0;
+  for (std::size_t i = 0; i < plain.size(); ++i)
+    for (std::size_t c = 0; c < chips.size(); ++c)
+      if (c != i && chips[c] && plain[i].points.size() >= 2) moved += lift_off_chip(plain[i], *chips[c], map, &boxes);
+  ASSERT_GT(moved, 10u);
+  lift_runs_off_labels(edges, map, &boxes);
+  for (std::size_t i = 0; i < edges.size(); ++i) EXPECT_EQ(edges[i].points, plain[i].points) << edges[i].id;
 }
 
 TEST(Patterns, RunsMoveOffOtherLabels) {

@@ -59,7 +59,8 @@ bool spread_arrow_fans(std::span<SceneEdge> edges, const NodeMap& nodes, const B
 std::optional<Aabb> label_chip(const SceneEdge& edge);
 
 // Moves a horizontal run that crosses another edge's label chip 16 up or
-// down, when that clears the chip and costs at most 17 in length.
+// down, when that clears the chip and costs at most 17 in length. Each
+// route meets the chips in edge order.
 void lift_runs_off_labels(std::span<SceneEdge> edges, const NodeMap& nodes, const BoxIndex* boxes = nullptr);
 
 // Where the horizontal run `segment` of a route may move when it would go to
@@ -67,6 +68,10 @@ void lift_runs_off_labels(std::span<SceneEdge> edges, const NodeMap& nodes, cons
 // side, which is fine on an east or west side (clamped to the side) and not
 // at all on a north or south side.
 std::optional<double> allowed_run_y(const SceneEdge& e, std::size_t segment, double wanted, const NodeMap& nodes);
+
+// One step of the above: moves the first horizontal run of `edge` that
+// crosses `chip`; true when the route changed.
+bool lift_off_chip(SceneEdge& edge, const Aabb& chip, const NodeMap& nodes, const BoxIndex* boxes);
 
 // Which side of a box a route end lies on ('W', 'E', 'N', 'S', within 3), or
 // 0 for none.

@@ -28,6 +28,8 @@ constexpr double kMinFanSpan = 8;
 constexpr double kChipGrow = 8;
 constexpr double kChipMove = 16;
 constexpr double kChipCost = 17;
+// The cell size of the index over the label chips.
+constexpr double kChipCell = 128;
 
 const SceneNode* find(const NodeMap& nodes, std::string_view id) {
   auto it = nodes.find(id);
@@ -244,36 +246,68 @@ std::optional<Aabb> label_chip(const SceneEdge& edge) {
   return text_aabb(edge.label_x, edge.label_y, kEdgeLabelFont, edge.label).expanded(kChipGrow);
 }
 
+namespace {
+
+// The box around a route's points.
+Aabb extent_of(std::span<const Point> pts) {
+  Aabb box{pts[0].first, pts[0].second, pts[0].first, pts[0].second};
+  for (const Point& p : pts)
+    box = {std::min(box.min_x, p.first), std::min(box.min_y, p.second), std::max(box.max_x, p.first),
+           std::max(box.max_y, p.second)};
+  return box;
+}
+
+}  // namespace
+
+bool lift_off_chip(SceneEdge& edge, const Aabb& chip, const NodeMap& nodes, const BoxIndex* boxes) {
+  auto& pts = edge.points;
+  std::optional<std::size_t> hit;
+  for (std::size_t s = 0; s + 1 < pts.size() && !hit; ++s)
+    if (std::abs(pts[s + 1].second - pts[s].second) <= kNear &&
+        segment_hits_aabb(chip, pts[s].first, pts[s].second, pts[s + 1].first, pts[s + 1].second))
+      hit = s;
+  if (!hit) return false;
+  const double y = pts[*hit].second, length = route_length(pts);
+  for (double wanted : {y - kChipMove, y + kChipMove}) {
+    auto allowed = allowed_run_y(edge, *hit, wanted, nodes);
+    if (!allowed) continue;
+    std::vector<Point> copy = pts;
+    move_run_points(copy, *hit, *allowed);
+    if (segment_hits_aabb(chip, copy[*hit].first, copy[*hit].second, copy[*hit + 1].first, copy[*hit + 1].second))
+      continue;
+    if (route_length(copy) > length + kChipCost) continue;
+    if (newly_foreign(edge, copy, nodes, boxes)) continue;
+    pts = without_near_duplicates(copy);
+    return true;
+  }
+  return false;
+}
+
 void lift_runs_off_labels(std::span<SceneEdge> edges, const NodeMap& nodes, const BoxIndex* boxes) {
-  std::vector<std::optional<Aabb>> chips;
-  chips.reserve(edges.size());
-  for (const SceneEdge& e : edges) chips.push_back(label_chip(e));
+  // The chips, indexed: a chip can only meet a run inside the route's extent,
+  // so each route looks at the chips there, in edge order as before.
+  std::vector<Aabb> chips;
+  std::vector<std::size_t> owner;
+  for (std::size_t i = 0; i < edges.size(); ++i)
+    if (auto chip = label_chip(edges[i])) {
+      chips.push_back(*chip);
+      owner.push_back(i);
+    }
+  const SpatialHash index = SpatialHash::build(chips, kChipCell);
   for (std::size_t i = 0; i < edges.size(); ++i) {
     SceneEdge& edge = edges[i];
     if (edge.points.size() < 2) continue;
-    for (std::size_t c = 0; c < chips.size(); ++c) {
-      if (c == i || !chips[c]) continue;
-      const Aabb& chip = *chips[c];
-      auto& pts = edge.points;
-      std::optional<std::size_t> hit;
-      for (std::size_t s = 0; s + 1 < pts.size() && !hit; ++s)
-        if (std::abs(pts[s + 1].second - pts[s].second) <= kNear &&
-            segment_hits_aabb(chip, pts[s].first, pts[s].second, pts[s + 1].first, pts[s + 1].second))
-          hit = s;
-      if (!hit) continue;
-      const double y = pts[*hit].second, length = route_length(pts);
-      for (double wanted : {y - kChipMove, y + kChipMove}) {
-        auto allowed = allowed_run_y(edge, *hit, wanted, nodes);
-        if (!allowed) continue;
-        std::vector<Point> copy = pts;
-        move_run_points(copy, *hit, *allowed);
-        if (segment_hits_aabb(chip, copy[*hit].first, copy[*hit].second, copy[*hit + 1].first, copy[*hit + 1].second))
-          continue;
-        if (route_length(copy) > length + kChipCost) continue;
-        if (newly_foreign(edge, copy, nodes, boxes)) continue;
-        pts = without_near_duplicates(copy);
-        break;
-      }
+    std::vector<std::size_t> near = index.query_aabb(extent_of(edge.points));
+    std::sort(near.begin(), near.end());
+    for (std::size_t k = 0; k < near.size(); ++k) {
+      const std::size_t c = near[k];
+      if (owner[c] == i || !lift_off_chip(edge, chips[c], nodes, boxes)) continue;
+      // The route moved: the chips still to look at are those after this one
+      // near its new extent.
+      std::vector<std::size_t> after = index.query_aabb(extent_of(edge.points));
+      std::sort(after.begin(), after.end());
+      near.assign(std::upper_bound(after.begin(), after.end(), c), after.end());
+      k = static_cast<std::size_t>(-1);
     }
   }
 }
