@@ -138,26 +138,33 @@ void nudge_shared_runs(std::span<SceneEdge> edges, const NodeMap& map, const Box
   }
 }
 
-void spread_horizontal_runs(std::span<SceneEdge> edges, std::span<const SceneNode> nodes, bool nudge) {
+// One orientation of the drawing: its boxes by id and indexed.
+struct Drawing {
+  explicit Drawing(std::span<const SceneNode> nodes) : boxes(nodes) {
+    for (const SceneNode& n : nodes) map[n.id] = &n;
+  }
   NodeMap map;
-  for (const SceneNode& n : nodes) map[n.id] = &n;
-  const BoxIndex boxes(nodes);
-  if (nudge) nudge_shared_runs(edges, map, boxes);
-  else assign_corridor_tracks(edges, map, &boxes);
+  BoxIndex boxes;
+};
+
+void spread_horizontal_runs(std::span<SceneEdge> edges, const Drawing& drawing, bool nudge) {
+  if (nudge) nudge_shared_runs(edges, drawing.map, drawing.boxes);
+  else assign_corridor_tracks(edges, drawing.map, &drawing.boxes);
 }
 
 }  // namespace
 
 void separate_shared_runs(std::span<SceneEdge> edges, std::span<const SceneNode> nodes) {
   const std::vector<SceneNode> quarter = turned(nodes);
+  const Drawing upright(nodes), turned_drawing(quarter);
   // Even tracks for bundles first, then single nudges for what still shares
   // a track.
   for (int round = 0; round <= kRounds; ++round) {
     const bool nudge = round == kRounds;
-    spread_horizontal_runs(edges, nodes, nudge);
+    spread_horizontal_runs(edges, upright, nudge);
     // Vertical runs are the horizontal runs of the drawing turned a quarter.
     swap_axes(edges);
-    spread_horizontal_runs(edges, quarter, nudge);
+    spread_horizontal_runs(edges, turned_drawing, nudge);
     swap_axes(edges);
   }
   // A moved run next to a run on the same line leaves a slanted joint.
