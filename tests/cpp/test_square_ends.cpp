@@ -46,6 +46,10 @@ TEST(SquareRouteEnds, LegsAlongTheBorderAreSquared) {
       // onto the west side.
       {"last_leg_along_the_top", {{100, 30}, {200, 30}, {200, 200}, {340, 200}},
        {{100, 30}, {200, 30}, {200, 212}, {300, 212}}},
+      // From a's bottom-right corner straight down: square to the south side
+      // already.
+      {"corner_leaving_the_side", {{100, 60}, {100, 150}, {350, 150}, {350, 200}},
+       {{100, 60}, {100, 150}, {350, 150}, {350, 200}}},
       // Square already: nothing to do.
       {"square", {{100, 30}, {200, 30}, {200, 230}, {300, 230}}, {{100, 30}, {200, 30}, {200, 230}, {300, 230}}},
   };

@@ -38,6 +38,11 @@ std::optional<std::vector<Point>> squared_on_vertical_side(std::vector<Point> pt
   if (std::abs(p0.first - p1.first) >= 0.5 || std::abs(p0.second - p1.second) < 0.5) return std::nullopt;
   // A two-point route would drag its other end along.
   if (pts.size() < 3) return std::nullopt;
+  // An end at a corner whose leg leaves the side at once meets the other
+  // side square already.
+  const double along = std::min(std::max(p0.second, p1.second), box.max_y) -
+                       std::max(std::min(p0.second, p1.second), box.min_y);
+  if (along < 1) return std::nullopt;
   const double outward = east ? 1 : -1;
   if (box.min_y <= p1.second && p1.second <= box.max_y) {
     // The leg stays on the side: the route starts where it turns away, when
