@@ -32,20 +32,6 @@ LaneEnd lane_end(const SceneNode& box, Point p, bool holds_other, bool is_source
   return {p, heading_at(nearest_side(box, p), holds_other, is_source)};
 }
 
-Point side_middle(const SceneNode& box, PortSide side) {
-  switch (side) {
-    case PortSide::North:
-      return {box.x + box.w / 2, box.y};
-    case PortSide::East:
-      return {box.x + box.w, box.y + box.h / 2};
-    case PortSide::South:
-      return {box.x + box.w / 2, box.y + box.h};
-    case PortSide::West:
-      return {box.x, box.y + box.h / 2};
-  }
-  return {box.x, box.y};
-}
-
 bool meets(const Aabb& a, const Aabb& b) {
   return a.min_x <= b.max_x && b.min_x <= a.max_x && a.min_y <= b.max_y && b.min_y <= a.max_y;
 }

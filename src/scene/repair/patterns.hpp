@@ -40,6 +40,20 @@ std::optional<std::vector<Point>> fix_channel_notch(std::span<const Point> point
 
 // ---- the steps that look at several edges at once ----
 
+// A horizontal segment of one route: segment `segment` of edge `edge`, at
+// `y`, from `lo` to `hi`.
+struct Run {
+  std::size_t edge;
+  std::size_t segment;
+  double y;
+  double lo;
+  double hi;
+};
+
+// The horizontal segments longer than `min_length` of all routes, ordered by
+// y (route order among equal ones).
+std::vector<Run> horizontal_runs(std::span<const SceneEdge> edges, double min_length);
+
 // Horizontal runs of different edges that overlap on (nearly) the same line
 // are moved onto tracks 14 apart. A run that ends a route moves only along
 // an east or west side of its box (clamped to the side), never off a north

@@ -30,6 +30,21 @@ inline PortSide heading_at(PortSide side, bool holds_other, bool is_source) {
   return holds_other == is_source ? opposite(side) : side;
 }
 
+// The middle of one side of a box.
+inline Point side_middle(const SceneNode& box, PortSide side) {
+  switch (side) {
+    case PortSide::North:
+      return {box.x + box.w / 2, box.y};
+    case PortSide::East:
+      return {box.x + box.w, box.y + box.h / 2};
+    case PortSide::South:
+      return {box.x + box.w / 2, box.y + box.h};
+    case PortSide::West:
+      return {box.x, box.y + box.h / 2};
+  }
+  return {box.x, box.y};
+}
+
 inline Aabb box_of(const SceneNode& n) { return Aabb::from_rect(n.x, n.y, n.w, n.h); }
 
 inline bool is_inside(const Aabb& outer, const SceneNode& inner) {

@@ -39,30 +39,10 @@ constexpr double kSameTrack = 1;
 constexpr double kNudgeGap = 4;
 constexpr double kNudgeStep = 5;
 constexpr int kNudgeSteps = 60;
+// Runs up to this long are too short to be told apart anyway.
+constexpr double kShortestRun = 1;
 // How close to a side a route end counts as lying on it.
 constexpr double kOnSide = 3;
-
-// A horizontal run of one route.
-struct Run {
-  std::size_t edge;
-  std::size_t segment;
-  double y;
-  double lo;
-  double hi;
-};
-
-std::vector<Run> horizontal_runs(std::span<const SceneEdge> edges) {
-  std::vector<Run> runs;
-  for (std::size_t e = 0; e < edges.size(); ++e) {
-    const auto& pts = edges[e].points;
-    for (std::size_t i = 0; i + 1 < pts.size(); ++i)
-      if (std::abs(pts[i + 1].second - pts[i].second) < 0.05 && std::abs(pts[i + 1].first - pts[i].first) > 1)
-        runs.push_back({e, i, pts[i].second, std::min(pts[i].first, pts[i + 1].first),
-                        std::max(pts[i].first, pts[i + 1].first)});
-  }
-  std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.y < b.y; });
-  return runs;
-}
 
 // Where a nudged run may go when it would go to `wanted`. A run that starts
 // or ends its route meets an east or west side of the end box there (it is
@@ -109,7 +89,7 @@ void nudge_shared_runs(std::span<SceneEdge> edges, const NodeMap& map, const Box
   SettledRuns settled;
   // Runs that cannot move at all settle first, so the runs that share their
   // track are the ones that step aside.
-  std::vector<Run> runs = horizontal_runs(edges);
+  std::vector<Run> runs = horizontal_runs(edges, kShortestRun);
   const auto pinned = [&](const Run& r) {
     for (double d : {kNudgeStep, -kNudgeStep}) {
       const auto y = nudged_y(edges[r.edge], r.segment, r.y + d, map);

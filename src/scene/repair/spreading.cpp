@@ -36,15 +36,6 @@ const SceneNode* find(const NodeMap& nodes, std::string_view id) {
   return it == nodes.end() ? nullptr : it->second;
 }
 
-// A horizontal segment of one route.
-struct Run {
-  std::size_t edge;
-  std::size_t segment;
-  double y;
-  double lo;
-  double hi;
-};
-
 bool overlap(const Run& a, const Run& b) { return a.hi - 1 > b.lo && a.lo < b.hi - 1; }
 
 void move_run_points(std::vector<Point>& points, std::size_t segment, double y) {
@@ -109,6 +100,21 @@ std::optional<double> allowed_run_y(const SceneEdge& e, std::size_t segment, dou
   return y;
 }
 
+std::vector<Run> horizontal_runs(std::span<const SceneEdge> edges, double min_length) {
+  std::vector<Run> runs;
+  for (std::size_t e = 0; e < edges.size(); ++e) {
+    const auto& pts = edges[e].points;
+    for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+      double dx = std::abs(pts[i + 1].first - pts[i].first), dy = std::abs(pts[i + 1].second - pts[i].second);
+      if (dy < kNear && dx > min_length)
+        runs.push_back({e, i, pts[i].second, std::min(pts[i].first, pts[i + 1].first),
+                        std::max(pts[i].first, pts[i + 1].first)});
+    }
+  }
+  std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.y < b.y; });
+  return runs;
+}
+
 std::vector<Point> without_near_duplicates(std::span<const Point> points) {
   std::vector<Point> out;
   for (const Point& p : points)
@@ -141,18 +147,8 @@ char side_of(const SceneNode& box, Point p) {
 }
 
 void assign_corridor_tracks(std::span<SceneEdge> edges, const NodeMap& nodes, const BoxIndex* boxes) {
-  std::vector<Run> runs;
-  for (std::size_t e = 0; e < edges.size(); ++e) {
-    const auto& pts = edges[e].points;
-    for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
-      double dx = std::abs(pts[i + 1].first - pts[i].first), dy = std::abs(pts[i + 1].second - pts[i].second);
-      if (dy < kNear && dx > kMinRun)
-        runs.push_back({e, i, pts[i].second, std::min(pts[i].first, pts[i + 1].first),
-                        std::max(pts[i].first, pts[i + 1].first)});
-    }
-  }
+  std::vector<Run> runs = horizontal_runs(edges, kMinRun);
   if (runs.size() < 2) return;
-  std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.y < b.y; });
   for (std::size_t start = 0; start < runs.size();) {
     std::size_t end = start + 1;
     while (end < runs.size() && runs[end].y - runs[start].y < kCorridorReach) ++end;

@@ -76,20 +76,6 @@ std::vector<double> middles_of(const std::vector<Point>& route, Point s, Point t
   return out;
 }
 
-Point side_middle(const SceneNode& box, PortSide side) {
-  switch (side) {
-    case PortSide::North:
-      return {box.x + box.w / 2, box.y};
-    case PortSide::East:
-      return {box.x + box.w, box.y + box.h / 2};
-    case PortSide::South:
-      return {box.x + box.w / 2, box.y + box.h};
-    case PortSide::West:
-      return {box.x, box.y + box.h / 2};
-  }
-  return {box.x, box.y};
-}
-
 // A route end: where it meets its box and the side it lies on.
 struct End {
   Point at;
