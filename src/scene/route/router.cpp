@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <compare>
 #include <cstdint>
 #include <limits>
 #include <numeric>
 #include <optional>
 #include <tuple>
 
-#include "scene/geom/polyline.hpp"
+#include "scene/route/lattice.hpp"
+#include "scene/route/min_cost_queue.hpp"
+#include "scene/route/stub_route.hpp"
 
 namespace borvane::scene {
 
@@ -18,55 +19,11 @@ namespace {
 
 constexpr double kCellSize = 64;
 
-// ---- lattice keys ----
-
-// A point of the search: coordinates doubled and rounded to the nearest
-// integer (halves away from zero), so the router works on a half-unit lattice
-// and points that round together are one node.
-struct NodeKey {
-  std::int64_t kx = 0;
-  std::int64_t ky = 0;
-  auto operator<=>(const NodeKey&) const = default;
-};
-
-// v rounded to the nearest integer, halves away from zero, like llround but
-// without the library call in the common range (where v - trunc(v) is exact).
-std::int64_t round_half_away(double v) {
-  if (!(std::abs(v) < 9.0e18)) return std::llround(v);
-  auto whole = static_cast<std::int64_t>(v);
-  const double rest = v - static_cast<double>(whole);
-  if (rest >= 0.5) ++whole;
-  if (rest <= -0.5) --whole;
-  return whole;
-}
-
-NodeKey key_of(Point p) { return {round_half_away(2 * p.first), round_half_away(2 * p.second)}; }
-
-Point point_of(NodeKey k) { return {static_cast<double>(k.kx) / 2, static_cast<double>(k.ky) / 2}; }
-
-// Links join keys that agree in exactly one coordinate.
-bool aligned(NodeKey a, NodeKey b) { return (a.kx == b.kx) != (a.ky == b.ky); }
-
-// Orthogonal length between two keys' points; exact, since both lie on the
-// half-unit lattice.
-double link_length(NodeKey a, NodeKey b) {
-  return static_cast<double>(std::llabs(a.kx - b.kx) + std::llabs(a.ky - b.ky)) / 2;
-}
-
-// The point `stub` straight out of the port's side.
-Point stub_end(const Port& port, double stub) {
-  switch (port.side) {
-    case PortSide::North:
-      return {port.x, port.y - stub};
-    case PortSide::East:
-      return {port.x + stub, port.y};
-    case PortSide::South:
-      return {port.x, port.y + stub};
-    case PortSide::West:
-      return {port.x - stub, port.y};
-  }
-  return {port.x, port.y};
-}
+using lattice::aligned;
+using lattice::key_of;
+using lattice::link_length;
+using lattice::NodeKey;
+using lattice::point_of;
 
 // Least-significant-digit radix sort by bytes, skipping the bytes on which
 // all words agree (most of the eight, for the words built below).
@@ -444,70 +401,6 @@ VisibilityGraph build_graph(std::span<const Point> fixed, std::span<const Aabb> 
 
 // ---- shortest path ----
 
-struct QueueEntry {
-  double cost;
-  std::uint32_t node;
-};
-
-// Array binary min-heap on cost alone. Among equally long routes the order of
-// removal decides which one is found, so the sift rules are fixed: a pop
-// moves the last entry to the root, walks it down to the bottom level always
-// into the cheaper child (the right one on ties) and then back up while it
-// is strictly cheaper than its parent.
-class MinCostQueue {
- public:
-  bool empty() const { return heap_.empty(); }
-
-  void push(QueueEntry entry) {
-    heap_.push_back(entry);
-    sift_up(heap_.size() - 1);
-  }
-
-  QueueEntry pop() {
-    const QueueEntry top = heap_.front();
-    const QueueEntry last = heap_.back();
-    heap_.pop_back();
-    if (!heap_.empty()) {
-      heap_.front() = last;
-      sift_down_to_bottom();
-    }
-    return top;
-  }
-
- private:
-  void sift_up(std::size_t pos) {
-    const QueueEntry moving = heap_[pos];
-    while (pos > 0) {
-      const std::size_t parent = (pos - 1) / 2;
-      if (!(moving.cost < heap_[parent].cost)) break;
-      heap_[pos] = heap_[parent];
-      pos = parent;
-    }
-    heap_[pos] = moving;
-  }
-
-  void sift_down_to_bottom() {
-    const std::size_t end = heap_.size();
-    const QueueEntry moving = heap_[0];
-    std::size_t pos = 0;
-    std::size_t child = 1;
-    while (child + 1 < end) {
-      if (heap_[child + 1].cost <= heap_[child].cost) ++child;
-      heap_[pos] = heap_[child];
-      pos = child;
-      child = 2 * pos + 1;
-    }
-    if (child + 1 == end) {
-      heap_[pos] = heap_[child];
-      pos = child;
-    }
-    heap_[pos] = moving;
-    sift_up(pos);
-  }
-
-  std::vector<QueueEntry> heap_;
-};
-
 // Dijkstra from `start` to `target`; the path's points, or none when the
 // graph does not connect them.
 std::optional<std::vector<Point>> shortest_path(const VisibilityGraph& graph, std::uint32_t start,
@@ -543,32 +436,6 @@ std::optional<std::vector<Point>> shortest_path(const VisibilityGraph& graph, st
   return std::nullopt;
 }
 
-// ---- fallback and clean-up ----
-
-// The route when the graph does not connect the ports: up from both stub
-// ends to 20 above everything, and across.
-std::vector<Point> over_the_top(std::span<const Point> fixed, std::span<const Aabb> boxes) {
-  const auto [from, s, e, to] = std::array{fixed[0], fixed[1], fixed[2], fixed[3]};
-  double top = std::min(s.second, e.second);
-  for (const Aabb& b : boxes) top = std::min(top, b.min_y);
-  return {from, s, {s.first, top - 20}, {e.first, top - 20}, e, to};
-}
-
-// Drops the middle points of straight runs (within 0.6), judged against
-// the neighbours in the input.
-std::vector<Point> thin(const std::vector<Point>& path) {
-  if (path.size() < 3) return path;
-  std::vector<Point> out{path.front()};
-  for (std::size_t i = 1; i + 1 < path.size(); ++i) {
-    const Point a = path[i - 1], b = path[i], c = path[i + 1];
-    const bool vertical_run = std::abs(a.first - b.first) < 0.6 && std::abs(b.first - c.first) < 0.6;
-    const bool horizontal_run = std::abs(a.second - b.second) < 0.6 && std::abs(b.second - c.second) < 0.6;
-    if (!vertical_run && !horizontal_run) out.push_back(b);
-  }
-  out.push_back(path.back());
-  return out;
-}
-
 }  // namespace
 
 std::vector<Point> route_port_to_port_stubbed(const Port& from, const Port& to, std::span<const Aabb> obstacles,
@@ -576,16 +443,17 @@ std::vector<Point> route_port_to_port_stubbed(const Port& from, const Port& to, 
   std::vector<Aabb> boxes;
   boxes.reserve(obstacles.size());
   for (const Aabb& o : obstacles) boxes.push_back(o.expanded(clearance));
-  // The first candidates, in order: source port, its stub end, the target's
-  // stub end, target port.
-  const std::array<Point, 4> fixed{Point{from.x, from.y}, stub_end(from, stub), stub_end(to, stub), Point{to.x, to.y}};
+  const std::array<Point, 4> fixed = stub_points(from, to, stub);
 
   VisibilityGraph graph = build_graph(fixed, boxes);
   // Both ports are candidates, so they are found among the sorted keys.
   const std::uint32_t start = node_of(graph.keys, graph.candidates, key_of(fixed[0]));
   const std::uint32_t target = node_of(graph.keys, graph.candidates, key_of(fixed[3]));
   std::optional<std::vector<Point>> path = shortest_path(graph, start, target);
-  return thin(ensure_orthogonal_poly(path ? *path : over_the_top(fixed, boxes)));
+  if (path) return finish_route(*path);
+  double top = std::min(fixed[1].second, fixed[2].second);
+  for (const Aabb& b : boxes) top = std::min(top, b.min_y);
+  return finish_route(over_the_top(fixed, top));
 }
 
 }  // namespace borvane::scene
