@@ -251,8 +251,9 @@ bool SceneRouter::blocked_exactly(const Line& line, double a, double c, std::spa
 // the boxes ordered by start the three largest ends are kept, so the
 // largest end of the boxes other than the two route ends is at hand: with
 // a margin far above the rounding error, that settles almost every link,
-// and the few within the margin get the exact segment test. Once a box
-// blocks every longer link too, the walk stops.
+// and the few within the margin get the exact segment test. A blocking box
+// blocks the longer links too as long as it ends beyond their leave point,
+// so the walk jumps past them.
 void SceneRouter::walk(std::uint32_t line_index, double from, int direction, std::vector<Neighbour>& found) {
   Line& line = lines_[line_index];
   if (!line.swept) sweep(line);
@@ -285,19 +286,32 @@ void SceneRouter::walk(std::uint32_t line_index, double from, int direction, std
   }
   const auto members_left = [&] { return member >= 0 && member < static_cast<std::ptrdiff_t>(members.size()); };
 
+  std::size_t next_own = 0;
   const double w_from = direction * from;
   double w_far = w_from;
   if (!members.empty()) w_far = std::max(w_far, direction * along(keys_[direction > 0 ? members.back() : members.front()]));
   if (own_count > 0) w_far = std::max(w_far, direction * own[own_count - 1].along);
   const double margin = 1e-9 * (1 + reach);
-  const double last_leave = w_from + 1e-4 * (w_far - w_from);
+  // Moves past the members and own points nearer than `w` (in walking
+  // coordinates).
+  const auto skip_to = [&](double w) {
+    if (direction > 0) {
+      auto it = std::partition_point(members.begin() + member, members.end(),
+                                     [&](std::uint32_t k) { return along(keys_[k]) < w; });
+      member = it - members.begin();
+    } else {
+      auto it = std::partition_point(members.begin(), members.begin() + member + 1,
+                                     [&](std::uint32_t k) { return along(keys_[k]) <= -w; });
+      member = (it - members.begin()) - 1;
+    }
+    while (next_own < own_count && direction * own[next_own].along < w) ++next_own;
+  };
   const auto starting_before = [&](double w) {
     return static_cast<std::size_t>(
         std::partition_point(s.intervals.begin(), s.intervals.end(), [w](const Interval& i) { return i.lo < w; }) -
         s.intervals.begin());
   };
 
-  std::size_t next_own = 0;
   while (members_left() || next_own < own_count) {
     Neighbour c;
     if (members_left()) {
@@ -318,7 +332,12 @@ void SceneRouter::walk(std::uint32_t line_index, double from, int direction, std
     const double leave = w_from + 1e-4 * length;    // ... and end after this to block
     const double certain_hi = highest_other(s.top[starting_before(enter - margin)]);
     if (certain_hi > leave + margin) {
-      if (certain_hi > last_leave + margin) return;
+      // That box blocks every longer link too while it ends beyond the
+      // link's leave point: skip those links (the factor just below 10,000
+      // keeps the bound on the safe side of rounding).
+      const double blocked_up_to = w_from + (certain_hi - w_from - 2 * margin) * 9999.0;
+      if (blocked_up_to >= w_far) return;
+      skip_to(blocked_up_to);
       continue;
     }
     const std::size_t candidates = starting_before(enter + margin);
