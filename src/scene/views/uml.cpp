@@ -15,6 +15,7 @@
 #include "scene/text/text_metrics.hpp"
 #include "scene/route/ports.hpp"
 #include "scene/route/scene_router.hpp"
+#include "scene/views/uml_mend.hpp"
 
 namespace borvane::scene {
 
@@ -379,6 +380,7 @@ SceneGraph build_code_uml(std::span<const Element> elements, std::span<const Rel
     if (!next) break;
     gap = *next;
   }
+  mend_code_view(graph, kStub);
   size_scene(graph);
   return graph;
 }
