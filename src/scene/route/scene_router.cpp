@@ -271,8 +271,10 @@ void SceneRouter::walk(std::uint32_t line_index, double from, int direction, std
     reach = std::max(reach, std::abs(u));
     if (direction * u > direction * from) own[own_count++] = {u, static_cast<std::uint32_t>(keys_.size() + j)};
   }
-  std::sort(own, own + own_count,
-            [&](const Neighbour& l, const Neighbour& r) { return direction * l.along < direction * r.along; });
+  // At most four: an insertion sort.
+  for (std::size_t i = 1; i < own_count; ++i)
+    for (std::size_t j = i; j > 0 && direction * own[j].along < direction * own[j - 1].along; --j)
+      std::swap(own[j], own[j - 1]);
 
   const std::vector<std::uint32_t>& members = line.members;
   // Members beyond `from` in the walking direction: [next, end) ahead, or
