@@ -118,17 +118,21 @@ class Occupancy {
   std::unordered_map<std::uint64_t, std::vector<std::size_t>> cells_;
 };
 
+// A spot for a label's baseline start, with the squared distance from the
+// label's centre there to its route (the order of spots is all that counts,
+// and squares keep it).
 struct Spot {
   double x, y, distance;
 };
 
-double distance_to_route(Point c, std::span<const Point> route) {
+double squared_distance_to_route(Point c, std::span<const Point> route) {
   double best = INFINITY;
   for (std::size_t i = 1; i < route.size(); ++i) {
     const Point a = route[i - 1], b = route[i];
     const double px = std::clamp(c.first, std::min(a.first, b.first), std::max(a.first, b.first));
     const double py = std::clamp(c.second, std::min(a.second, b.second), std::max(a.second, b.second));
-    best = std::min(best, std::hypot(c.first - px, c.second - py));
+    const double dx = c.first - px, dy = c.second - py;
+    best = std::min(best, dx * dx + dy * dy);
   }
   return best;
 }
@@ -140,7 +144,7 @@ std::vector<Spot> spots_for(const SceneEdge& e) {
   const Aabb at_origin = text_aabb(0, 0, kEdgeLabelFont, e.label);
   const auto spot = [&](double x, double y) {
     const Point centre{x + (at_origin.min_x + at_origin.max_x) / 2, y + (at_origin.min_y + at_origin.max_y) / 2};
-    return Spot{x, y, distance_to_route(centre, e.points)};
+    return Spot{x, y, squared_distance_to_route(centre, e.points)};
   };
   std::vector<Spot> out;
   for (std::size_t i = 1; i < e.points.size(); ++i) {
