@@ -10,6 +10,7 @@
 #include "scene/geom/polyline.hpp"
 #include "scene/repair/foreign_boxes.hpp"
 #include "scene/repair/patterns.hpp"
+#include "scene/repair/route_ends.hpp"
 
 namespace borvane::scene::patterns {
 
@@ -64,6 +65,18 @@ std::optional<double> nudged_y(const SceneEdge& e, std::size_t segment, double w
   return y;
 }
 
+// Whether the moved route runs through one of its own end boxes where the
+// route before did not (a run next to a short end leg pushed into the box).
+bool newly_stabs(const SceneEdge& e, std::span<const Point> moved, const NodeMap& map) {
+  auto f = map.find(e.from), t = map.find(e.to);
+  if (f == map.end() || t == map.end()) return false;
+  const reroute::Ends ends = reroute::ends_of(*f->second, *t->second);
+  const auto stabs = [&](std::span<const Point> route) {
+    return path_stabs_endpoints(route, *f->second, *t->second, ends.source_holds, ends.target_holds);
+  };
+  return stabs(moved) && !stabs(e.points);
+}
+
 // The runs already settled, by their y.
 class SettledRuns {
  public:
@@ -108,7 +121,7 @@ void nudge_shared_runs(std::span<SceneEdge> edges, const NodeMap& map, const Box
         std::vector<Point> moved = e.points;
         moved[r.segment].second = *y;
         moved[r.segment + 1].second = *y;
-        if (newly_foreign(e, moved, map, &boxes)) continue;
+        if (newly_foreign(e, moved, map, &boxes) || newly_stabs(e, moved, map)) continue;
         e.points = std::move(moved);
         r.y = *y;
         break;
