@@ -244,13 +244,20 @@ std::optional<Aabb> label_chip(const SceneEdge& edge) {
 
 namespace {
 
-// The box around a route's points.
-Aabb extent_of(std::span<const Point> pts) {
-  Aabb box{pts[0].first, pts[0].second, pts[0].first, pts[0].second};
-  for (const Point& p : pts)
-    box = {std::min(box.min_x, p.first), std::min(box.min_y, p.second), std::max(box.max_x, p.first),
-           std::max(box.max_y, p.second)};
-  return box;
+// The chips that may meet a horizontal run of the route (only those runs are
+// lifted), ascending and each once.
+std::vector<std::size_t> chips_near_runs(const SpatialHash& index, std::span<const Point> pts) {
+  std::vector<std::size_t> near;
+  for (std::size_t s = 0; s + 1 < pts.size(); ++s) {
+    if (std::abs(pts[s + 1].second - pts[s].second) > kNear) continue;
+    const Aabb run{std::min(pts[s].first, pts[s + 1].first), std::min(pts[s].second, pts[s + 1].second),
+                   std::max(pts[s].first, pts[s + 1].first), std::max(pts[s].second, pts[s + 1].second)};
+    const std::vector<std::size_t> found = index.query_aabb(run);
+    near.insert(near.end(), found.begin(), found.end());
+  }
+  std::sort(near.begin(), near.end());
+  near.erase(std::unique(near.begin(), near.end()), near.end());
+  return near;
 }
 
 }  // namespace
@@ -280,8 +287,8 @@ bool lift_off_chip(SceneEdge& edge, const Aabb& chip, const NodeMap& nodes, cons
 }
 
 void lift_runs_off_labels(std::span<SceneEdge> edges, const NodeMap& nodes, const BoxIndex* boxes) {
-  // The chips, indexed: a chip can only meet a run inside the route's extent,
-  // so each route looks at the chips there, in edge order as before.
+  // The chips, indexed: a route looks only at the chips near its horizontal
+  // runs, in edge order as before.
   std::vector<Aabb> chips;
   std::vector<std::size_t> owner;
   for (std::size_t i = 0; i < edges.size(); ++i)
@@ -293,15 +300,13 @@ void lift_runs_off_labels(std::span<SceneEdge> edges, const NodeMap& nodes, cons
   for (std::size_t i = 0; i < edges.size(); ++i) {
     SceneEdge& edge = edges[i];
     if (edge.points.size() < 2) continue;
-    std::vector<std::size_t> near = index.query_aabb(extent_of(edge.points));
-    std::sort(near.begin(), near.end());
+    std::vector<std::size_t> near = chips_near_runs(index, edge.points);
     for (std::size_t k = 0; k < near.size(); ++k) {
       const std::size_t c = near[k];
       if (owner[c] == i || !lift_off_chip(edge, chips[c], nodes, boxes)) continue;
       // The route moved: the chips still to look at are those after this one
-      // near its new extent.
-      std::vector<std::size_t> after = index.query_aabb(extent_of(edge.points));
-      std::sort(after.begin(), after.end());
+      // near its new runs.
+      const std::vector<std::size_t> after = chips_near_runs(index, edge.points);
       near.assign(std::upper_bound(after.begin(), after.end(), c), after.end());
       k = static_cast<std::size_t>(-1);
     }
