@@ -1,4 +1,5 @@
-#include <cstdlib>
+#include <optional>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -6,6 +7,7 @@
 #include "app/errors.hpp"
 #include "app/gil.hpp"
 #include "app/jobs.hpp"
+#include "domain/env.hpp"
 #include "domain/record_codec.hpp"
 #include "domain/utf8.hpp"
 #include "render/public_base.hpp"
@@ -55,12 +57,11 @@ bool same_token(std::string_view expected, std::string_view given) {
 // any Python str, so it refuses every caller rather than switching the check
 // off.
 bool process_token_ok(const OptionalText& given) {
-  const char* raw = std::getenv("BORVANE_C4_PROCESS_TOKEN");
-  if (raw == nullptr) return true;
-  std::string_view expected(raw);
-  if (!domain::is_valid_utf8(expected)) return false;
-  if (expected.empty()) return true;
-  return given && same_token(expected, *given);
+  const std::optional<std::string> expected = domain::env_bytes("BORVANE_C4_PROCESS_TOKEN");
+  if (!expected) return true;
+  if (!domain::is_valid_utf8(*expected)) return false;
+  if (expected->empty()) return true;
+  return given && same_token(*expected, *given);
 }
 
 }  // namespace
