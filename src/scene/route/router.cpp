@@ -53,21 +53,6 @@ double link_length(NodeKey a, NodeKey b) {
   return static_cast<double>(std::llabs(a.kx - b.kx) + std::llabs(a.ky - b.ky)) / 2;
 }
 
-// The point `stub` straight out of the port's side.
-Point stub_end(const Port& port, double stub) {
-  switch (port.side) {
-    case PortSide::North:
-      return {port.x, port.y - stub};
-    case PortSide::East:
-      return {port.x + stub, port.y};
-    case PortSide::South:
-      return {port.x, port.y + stub};
-    case PortSide::West:
-      return {port.x - stub, port.y};
-  }
-  return {port.x, port.y};
-}
-
 // Least-significant-digit radix sort by bytes, skipping the bytes on which
 // all words agree (most of the eight, for the words built below).
 void radix_sort(std::vector<std::uint64_t>& words) {
@@ -570,6 +555,20 @@ std::vector<Point> thin(const std::vector<Point>& path) {
 }
 
 }  // namespace
+
+Point stub_end(const Port& port, double stub) {
+  switch (port.side) {
+    case PortSide::North:
+      return {port.x, port.y - stub};
+    case PortSide::East:
+      return {port.x + stub, port.y};
+    case PortSide::South:
+      return {port.x, port.y + stub};
+    case PortSide::West:
+      return {port.x - stub, port.y};
+  }
+  return {port.x, port.y};
+}
 
 std::vector<Point> route_port_to_port_stubbed(const Port& from, const Port& to, std::span<const Aabb> obstacles,
                                               double clearance, double stub) {
