@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "domain/path_names.hpp"
-#include "domain/text.hpp"
 
 namespace borvane::flow {
 
@@ -26,13 +25,6 @@ bool is_stored_path_piece(std::string_view name) {
 }
 
 }  // namespace
-
-domain::Result<std::filesystem::path> flow_file_path(const std::string& id) {
-  if (!domain::is_record_id(id)) {
-    return domain::DomainError::validation("flow id must match [A-Za-z0-9][A-Za-z0-9_.-]*");
-  }
-  return std::filesystem::path("docs/flows/" + id + ".toml");
-}
 
 bool is_deletable_flow_path(std::string_view path) {
   const std::vector<std::string_view> parts = components(path);
