@@ -7,6 +7,7 @@
 #include "app/errors.hpp"
 #include "app/gil.hpp"
 #include "app/jobs.hpp"
+#include "app/workspace_snapshot.hpp"
 #include "domain/env.hpp"
 #include "domain/record_codec.hpp"
 #include "domain/utf8.hpp"
@@ -105,10 +106,10 @@ PyObject* list_adrs(const StatePtr& state, const std::string& base_url) {
   auto base = render::normalize_public_base(base_url);
   if (!base) return raise_value_error(base.error().text);
   return text_or_error(without_gil([&]() -> domain::Result<std::string> {
-    auto decisions = state->adrs->list_decisions(kWorkspaceId);
-    if (!decisions) return std::move(decisions).error();
+    auto snapshot = take_snapshot(*state, {.decisions = true});
+    if (!snapshot) return std::move(snapshot).error();
     json out = json::array();
-    for (const Decision& d : *decisions) out.push_back(list_entry(d, *base));
+    for (const Decision& d : snapshot->decisions) out.push_back(list_entry(d, *base));
     return domain::dump_compact(out);
   }));
 }

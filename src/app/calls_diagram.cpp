@@ -3,6 +3,7 @@
 #include "app/calls.hpp"
 #include "app/errors.hpp"
 #include "app/gil.hpp"
+#include "app/workspace_snapshot.hpp"
 #include "domain/projection.hpp"
 #include "domain/record_codec.hpp"
 #include "render/mermaid_c4.hpp"
@@ -22,12 +23,11 @@ struct ProjectedModel {
 };
 
 domain::Result<ProjectedModel> projected_model(const AppState& state, C4Layer layer) {
-  auto elements = state.model->list_elements(kWorkspaceId);
-  if (!elements) return std::move(elements).error();
-  auto relationships = state.model->list_relationships(kWorkspaceId);
-  if (!relationships) return std::move(relationships).error();
-  std::vector<domain::Relationship> projected = domain::project_relationships(*elements, *relationships, layer);
-  return ProjectedModel{std::move(elements).value(), std::move(projected)};
+  auto snapshot = take_snapshot(state, {.elements = true, .relationships = true});
+  if (!snapshot) return std::move(snapshot).error();
+  std::vector<domain::Relationship> projected =
+      domain::project_relationships(snapshot->elements, snapshot->relationships, layer);
+  return ProjectedModel{std::move(snapshot->elements), std::move(projected)};
 }
 
 }  // namespace

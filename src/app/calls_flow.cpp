@@ -4,6 +4,7 @@
 #include "app/errors.hpp"
 #include "app/gil.hpp"
 #include "app/jobs.hpp"
+#include "app/workspace_snapshot.hpp"
 #include "domain/record_codec.hpp"
 #include "render/public_base.hpp"
 
@@ -62,10 +63,10 @@ PyObject* list_flows(const StatePtr& state, const std::string& base_url) {
   auto base = render::normalize_public_base(base_url);
   if (!base) return raise_value_error(base.error().text);
   return text_or_error(without_gil([&]() -> domain::Result<std::string> {
-    auto flows = state->flows->list_flows(kWorkspaceId);
-    if (!flows) return std::move(flows).error();
+    auto snapshot = take_snapshot(*state, {.flows = true});
+    if (!snapshot) return std::move(snapshot).error();
     json out = json::array();
-    for (const Flow& f : *flows) out.push_back(list_entry(f, *base));
+    for (const Flow& f : snapshot->flows) out.push_back(list_entry(f, *base));
     return domain::dump_compact(out);
   }));
 }

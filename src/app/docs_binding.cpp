@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/workspace_snapshot.hpp"
 #include "domain/record_codec.hpp"
 #include "model/memory_model_store.hpp"
 #include "tomlio/docs_dir.hpp"
@@ -209,11 +210,9 @@ Status check_model_unchanged(const AppState& state) {
 Status persist_model_toml(AppState& state) {
   auto docs = state.docs_dir();
   if (!docs) return DomainError::other("sidecar has no docs bind (call bind_docs)");
-  auto elements = state.model->list_elements(kWorkspaceId);
-  if (!elements) return std::move(elements).error();
-  auto relationships = state.model->list_relationships(kWorkspaceId);
-  if (!relationships) return std::move(relationships).error();
-  tomlio::ModelFile file{kWorkspaceId, std::move(elements).value(), std::move(relationships).value()};
+  auto snapshot = take_snapshot(state, {.elements = true, .relationships = true});
+  if (!snapshot) return std::move(snapshot).error();
+  tomlio::ModelFile file{kWorkspaceId, std::move(snapshot->elements), std::move(snapshot->relationships)};
   const fs::path path = *docs / kModelFile;
   auto written = tomlio::write_model_toml(path, file);
   // Under the docs lock nobody else writes the file: whatever it holds now
