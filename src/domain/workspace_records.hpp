@@ -86,7 +86,7 @@ class WorkspaceRecords {
   Result<Stored<Record>> write_commit_store(GitPort& git, const std::filesystem::path& tree,
                                             const std::filesystem::path& relative, Record record,
                                             WriteFile write_file, const std::string& message, bool commit) {
-    if (auto written = write_file(tree / relative, record); !written) return DomainError::other(written.error());
+    if (auto written = write_file(tree / relative, record); !written) return written.error();
     std::optional<std::string> commit_id;
     if (commit) {
       auto id = git.commit(tree, message, {relative});

@@ -22,26 +22,25 @@ bool is_unsupported_sync(int err) { return err == EINVAL || err == ENOTSUP || er
 
 // Creates the temporary file exclusively and without following a link, so a
 // planted entry can never redirect the write.
-Outcome<Unit> write_temporary(const fs::path& tmp, std::string_view bytes) {
-  if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) return os_error_text(errno);
+Status write_temporary(const fs::path& tmp, std::string_view bytes) {
+  if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) return fileio::os_error(errno);
   fileio::FileDescriptor file(::open(tmp.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | O_WRONLY | O_CLOEXEC, 0666));
-  if (!file.is_open()) return os_error_text(errno);
-  Outcome<Unit> written = done();
-  if (auto all = fileio::write_all(file.get(), bytes); !all) written = all.error().text;
-  if (written && ::fsync(file.get()) != 0) written = os_error_text(errno);
-  if (file.close() != 0 && written) written = os_error_text(errno);
+  if (!file.is_open()) return fileio::os_error(errno);
+  Status written = fileio::write_all(file.get(), bytes);
+  if (written && ::fsync(file.get()) != 0) written = fileio::os_error(errno);
+  if (file.close() != 0 && written) written = fileio::os_error(errno);
   if (!written) ::unlink(tmp.c_str());
   return written;
 }
 
 // Makes the rename itself durable.
-Outcome<Unit> sync_directory(const fs::path& dir) {
+Status sync_directory(const fs::path& dir) {
   const fileio::FileDescriptor directory(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!directory.is_open()) return os_error_text(errno);
+  if (!directory.is_open()) return fileio::os_error(errno);
   const int rc = ::fsync(directory.get());
   const int err = errno;
-  if (rc != 0 && !is_unsupported_sync(err)) return os_error_text(err);
-  return done();
+  if (rc != 0 && !is_unsupported_sync(err)) return fileio::os_error(err);
+  return domain::ok_status();
 }
 
 }  // namespace
@@ -58,17 +57,17 @@ fs::path temporary_path_for(const fs::path& path) {
   return tmp;
 }
 
-Outcome<Unit> atomic_write(const fs::path& path, std::string_view bytes) {
+Status atomic_write(const fs::path& path, std::string_view bytes) {
   const fs::path parent = path.parent_path();
   if (!parent.empty()) {
-    if (auto made = fileio::make_directories(parent); !made) return made.error().text;
+    if (auto made = fileio::make_directories(parent); !made) return made;
   }
   const fs::path tmp = temporary_path_for(path);
   if (auto written = write_temporary(tmp, bytes); !written) return written;
   if (::rename(tmp.c_str(), path.c_str()) != 0) {
     const int err = errno;
     ::unlink(tmp.c_str());
-    return os_error_text(err);
+    return fileio::os_error(err);
   }
   return sync_directory(parent.empty() ? fs::path(".") : parent);
 }

@@ -28,17 +28,17 @@ constexpr std::chrono::seconds kUnreadableLockAge{10};
 
 // Creates the lock file exclusively and writes our pid into it. True when
 // taken; false when it already exists; an error text otherwise.
-Outcome<bool> try_create(const fs::path& path) {
+Result<bool> try_create(const fs::path& path) {
   fileio::FileDescriptor file(::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0644));
   if (!file.is_open()) {
     if (errno == EEXIST) return false;
-    return path.string() + ": " + os_error_text(errno);
+    return failure(path.string() + ": " + os_error_text(errno));
   }
   const bool written = fileio::write_all(file.get(), std::to_string(::getpid()) + "\n").ok();
   file.close();
   if (!written) {
     ::unlink(path.c_str());
-    return path.string() + ": could not write the lock owner";
+    return failure(path.string() + ": could not write the lock owner");
   }
   return true;
 }
@@ -85,14 +85,14 @@ bool remove_if_same(const fs::path& path, const LockOwner& owner) {
   return ::unlink(path.c_str()) == 0;
 }
 
-std::string locked_by(const fs::path& path, const std::optional<LockOwner>& owner) {
+DomainError locked_by(const fs::path& path, const std::optional<LockOwner>& owner) {
   const std::string who = owner && owner->pid ? "process " + std::to_string(*owner->pid) : "another process";
-  return "docs directory is locked by " + who + " (" + path.string() + ")";
+  return failure("docs directory is locked by " + who + " (" + path.string() + ")");
 }
 
 }  // namespace
 
-Outcome<DocsLock> DocsLock::acquire(const fs::path& docs, std::chrono::milliseconds wait) {
+Result<DocsLock> DocsLock::acquire(const fs::path& docs, std::chrono::milliseconds wait) {
   const fs::path path = docs / kDocsLockName;
   const Clock::time_point deadline = Clock::now() + wait;
   std::chrono::milliseconds pause{1};
