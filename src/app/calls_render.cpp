@@ -13,7 +13,6 @@
 
 namespace borvane::app::calls {
 
-using domain::DomainError;
 using domain::Result;
 using nlohmann::json;
 
@@ -48,7 +47,7 @@ PyObject* get_view_links(const StatePtr& state, const std::string& base_url) {
     auto snapshot = take_snapshot(*state, {.elements = true, .decisions = true, .flows = true});
     if (!snapshot) return std::move(snapshot).error();
     auto links = render::view_links(*base, snapshot->elements, snapshot->decisions);
-    if (!links) return DomainError::other(links.error().text);
+    if (!links) return std::move(links).error();
     (*links)["flows"] = flow_links(*base, snapshot->flows);
     return domain::dump_compact(*links);
   }));
