@@ -46,7 +46,7 @@ Status convert_one(const fs::path& json_path, const char* path_format_dir,
   auto bytes = read_regular_file(json_path, kMaxRecordFileBytes);
   if (!bytes) return std::move(bytes).error();
   auto record = domain::from_json<T>(*bytes);
-  if (!record) return failure(record.error().display());
+  if (!record) return std::move(record).error();
   record->path = std::string("docs/") + path_format_dir + "/" + record->id + ".toml";
   fs::path toml_path = json_path;
   toml_path.replace_extension(".toml");

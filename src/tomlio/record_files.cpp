@@ -24,7 +24,7 @@ Result<T> read_record(const fs::path& path) {
   auto bytes = read_regular_file(path, kMaxRecordFileBytes);
   if (!bytes) return std::move(bytes).error();
   auto record = from_toml<T>(*bytes);
-  if (!record) return failure(record.error().display());
+  if (!record) return std::move(record).error();
   return std::move(*record);
 }
 
@@ -51,9 +51,9 @@ Result<ModelFile> read_model_toml(const fs::path& path) {
   if (!bytes) return std::move(bytes).error();
   if (domain::is_blank(*bytes)) return ModelFile{};
   auto root = parse_toml(*bytes);
-  if (!root) return failure(root.error().display());
+  if (!root) return std::move(root).error();
   auto model = decode_model_file(*root);
-  if (!model) return failure(model.error().display());
+  if (!model) return std::move(model).error();
   return std::move(*model);
 }
 
