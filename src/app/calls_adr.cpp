@@ -69,7 +69,7 @@ bool process_token_ok(const OptionalText& given) {
 
 PyObject* upsert_adr(const StatePtr& state, const std::string& adr_json, bool commit) {
   auto decision = domain::from_json<Decision>(adr_json);
-  if (!decision) return raise_value_error(decision.error().display());
+  if (!decision) return map_err(decision.error());
   decision->workspace_id = kWorkspaceId;
   return run_job(state, [state, d = std::move(decision).value(), commit]() mutable -> queue::JobResult {
     auto stored = state->adrs->upsert_decision(std::move(d), commit);

@@ -38,7 +38,7 @@ json list_entry(const Flow& f, const std::string& base) {
 
 PyObject* upsert_flow(const StatePtr& state, const std::string& flow_json, bool commit) {
   auto flow = domain::from_json<Flow>(flow_json);
-  if (!flow) return raise_value_error(flow.error().display());
+  if (!flow) return map_err(flow.error());
   flow->workspace_id = kWorkspaceId;
   return run_job(state, [state, f = std::move(flow).value(), commit]() mutable -> queue::JobResult {
     auto stored = state->flows->upsert_flow(std::move(f), commit);

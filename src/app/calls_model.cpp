@@ -20,10 +20,10 @@ using domain::Relationship;
 namespace {
 
 // An absent or empty members text means no members.
-domain::Result<std::vector<CodeMember>, std::string> parse_members(const OptionalText& members_json) {
+domain::Result<std::vector<CodeMember>> parse_members(const OptionalText& members_json) {
   if (!members_json || members_json->empty()) return std::vector<CodeMember>{};
   auto members = domain::from_json<std::vector<CodeMember>>(*members_json);
-  if (!members) return "members JSON: " + members.error().display();
+  if (!members) return domain::DomainError::other("members JSON: " + members.error().display());
   return std::move(members).value();
 }
 
@@ -51,7 +51,7 @@ PyObject* upsert_element(const StatePtr& state, const std::string& id, const std
                          const std::string& name, const OptionalText& parent_id, const OptionalText& description,
                          const OptionalText& technology, const OptionalText& url, const OptionalText& members_json) {
   auto members = parse_members(members_json);
-  if (!members) return raise_value_error(members.error());
+  if (!members) return map_err(members.error());
   for (const CodeMember& m : *members)
     if (auto valid = m.validate(); !valid) return map_err(valid.error());
   auto parsed_kind = domain::ElementKind::parse(kind);
