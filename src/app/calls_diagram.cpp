@@ -34,7 +34,7 @@ domain::Result<ProjectedModel> projected_model(const AppState& state, C4Layer la
 
 PyObject* get_overview_diagram(const StatePtr& state, const std::string& base_url) {
   auto base = render::normalize_public_base(base_url);
-  if (!base) return raise_value_error(base.error().text);
+  if (!base) return map_err(base.error());
   return text_or_error(without_gil([&]() -> domain::Result<std::string> {
     auto model = projected_model(*state, C4Layer::Context);
     if (!model) return std::move(model).error();
@@ -50,7 +50,7 @@ PyObject* get_overview_diagram(const StatePtr& state, const std::string& base_ur
 PyObject* get_layer_diagram(const StatePtr& state, const std::string& layer, const OptionalText& parent_id,
                             const std::string& base_url) {
   auto base = render::normalize_public_base(base_url);
-  if (!base) return raise_value_error(base.error().text);
+  if (!base) return map_err(base.error());
   auto parsed = C4Layer::parse(layer);
   if (!parsed) return map_err(parsed.error());
   return text_or_error(without_gil([&]() -> domain::Result<std::string> {

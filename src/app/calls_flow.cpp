@@ -61,7 +61,7 @@ PyObject* get_flow(const StatePtr& state, const std::string& id) {
 
 PyObject* list_flows(const StatePtr& state, const std::string& base_url) {
   auto base = render::normalize_public_base(base_url);
-  if (!base) return raise_value_error(base.error().text);
+  if (!base) return map_err(base.error());
   return text_or_error(without_gil([&]() -> domain::Result<std::string> {
     auto snapshot = take_snapshot(*state, {.flows = true});
     if (!snapshot) return std::move(snapshot).error();

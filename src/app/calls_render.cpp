@@ -22,7 +22,7 @@ namespace {
 std::optional<std::string> require_base(const std::string& base_url) {
   auto base = render::normalize_public_base(base_url);
   if (!base) {
-    raise_value_error(base.error().text);
+    map_err(base.error());
     return std::nullopt;
   }
   return std::move(base).value();

@@ -24,7 +24,7 @@ std::optional<std::string> view_base(const std::string& base_url) {
   if (render::strip_trailing_slashes(domain::trim(base_url)).empty()) return std::string();
   auto base = render::normalize_public_base(base_url);
   if (!base) {
-    raise_value_error(base.error().text);
+    map_err(base.error());
     return std::nullopt;
   }
   return std::move(base).value();
