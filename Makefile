@@ -32,10 +32,12 @@ demo: deps
 
 bench: deps
 	cmake -S . -B $(BUILD_DIR)-bench -DCMAKE_BUILD_TYPE=Release -DBORVANE_BENCH=ON -DBORVANE_TESTS=OFF -DPython3_EXECUTABLE=$(PYTHON_BIN) >/dev/null
-	cmake --build $(BUILD_DIR)-bench -j$(JOBS) --target core_bench nested_report
+	cmake --build $(BUILD_DIR)-bench -j$(JOBS) --target core_bench nested_report uml_report
 	$(BUILD_DIR)-bench/core_bench
 	$(BUILD_DIR)-bench/nested_report --dump $(BUILD_DIR)-bench
 	$(PYTHON_BIN) bench/scene_quality.py $(BUILD_DIR)-bench/nested-50.json $(BUILD_DIR)-bench/nested-200.json $(BUILD_DIR)-bench/nested-1000.json $(BUILD_DIR)-bench/nested-2000.json
+	$(BUILD_DIR)-bench/uml_report --dump $(BUILD_DIR)-bench
+	$(PYTHON_BIN) bench/scene_quality.py $(BUILD_DIR)-bench/uml-50.json $(BUILD_DIR)-bench/uml-100.json $(BUILD_DIR)-bench/uml-800.json $(BUILD_DIR)-bench/uml-1600.json
 	@if [ -f bench/bench.py ]; then $(MAKE) --no-print-directory build && PYTHONPATH=python $(PYTHON_BIN) bench/bench.py; fi
 
 # Every suite under ASan+UBSan, the threaded ones under TSan (builds into

@@ -1,10 +1,12 @@
 #pragma once
-// Realistic nested models for benchmarks and property tests: persons,
-// software systems with containers, components and code classes, external
-// systems, and about 1.2 relationships per element at every level (mostly
-// between classes of one component, fewer across components, containers and
-// systems, plus persons using systems and systems calling externals).
-// The same size and seed always give the same model.
+// Realistic models for benchmarks and property tests. The nested one has
+// persons, software systems with containers, components and code classes,
+// external systems, and about 1.2 relationships per element at every level
+// (mostly between classes of one component, fewer across components,
+// containers and systems, plus persons using systems and systems calling
+// externals). The code one is a single component with many classes, as a new
+// user would try the code view. The same size and seed always give the same
+// model.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -126,6 +128,68 @@ inline GeneratedModel generate_nested_model(std::size_t target_elements, std::ui
     double roll = rng.unit();
     int reach = roll < 0.5 ? 0 : roll < 0.75 ? 1 : roll < 0.92 ? 2 : 3;
     relate(code[from], code[pick_code(from, reach)]);
+  }
+  return m;
+}
+
+// The id of the component that `generate_code_component` fills.
+inline constexpr const char* kCodeComponentId = "orders";
+
+// One component with `classes` code classes and 1.2 relationships per class
+// among them: mostly associations with descriptions of varying length, some
+// "implements" and "extends" towards a few interfaces and base classes, and
+// a few classes related to themselves. Classes have two to five members.
+inline GeneratedModel generate_code_component(std::size_t classes, std::uint64_t seed = 1) {
+  using domain::Element;
+  using domain::ElementKind;
+  using domain::Relationship;
+  GeneratedModel m;
+  Lcg rng(seed);
+  Element component;
+  component.id = kCodeComponentId;
+  component.workspace_id = "sidecar";
+  component.kind = ElementKind::Component;
+  component.name = "Orders";
+  m.elements.push_back(component);
+  static const char* const kNouns[] = {"Order", "Invoice", "Customer", "Payment", "Shipment", "Ledger", "Cart"};
+  static const char* const kRoles[] = {"Service", "Repository", "Controller", "Mapper", "Handler", "Policy"};
+  static const char* const kMembers[] = {"+find_by_id(id: int) Order", "-cache_size : int", "+save(order: Order)",
+                                         "#retry_count : int", "+total() Money", "-last_seen_at : Instant",
+                                         "+apply(event: DomainEvent) bool"};
+  static const char* const kVerbs[] = {"reads", "writes orders to", "notifies listeners on change", "calls",
+                                       "publishes events to", "uses", "caches results of the lookup in"};
+  for (std::size_t i = 0; i < classes; ++i) {
+    Element e;
+    e.id = "code" + std::to_string(i);
+    e.workspace_id = "sidecar";
+    e.kind = ElementKind::Code;
+    e.parent_id = kCodeComponentId;
+    e.name = std::string(kNouns[rng.between(0, 6)]) + kRoles[rng.between(0, 5)] + std::to_string(i);
+    std::string members;
+    for (std::size_t k = rng.between(2, 5); k > 0; --k) members += std::string(kMembers[rng.between(0, 6)]) + "; ";
+    e.description = members;
+    m.elements.push_back(std::move(e));
+  }
+  const std::size_t wanted = classes * 12 / 10;
+  for (std::size_t i = 0; i < wanted && classes >= 2; ++i) {
+    Relationship r;
+    r.id = "rel" + std::to_string(i);
+    r.workspace_id = "sidecar";
+    const std::size_t from = rng.between(0, classes - 1);
+    std::size_t to = rng.between(0, classes - 1);
+    const double roll = rng.unit();
+    if (roll < 0.08) {
+      to = to / 10 * 10;  // every tenth class is an interface or a base class
+      r.description = roll < 0.04 ? "implements" : "extends";
+    } else if (roll < 0.10) {
+      to = from;
+      r.description = "delegates to itself";
+    } else {
+      r.description = std::string(kVerbs[rng.between(0, 6)]);
+    }
+    r.from_id = "code" + std::to_string(from);
+    r.to_id = "code" + std::to_string(to);
+    m.relationships.push_back(std::move(r));
   }
   return m;
 }

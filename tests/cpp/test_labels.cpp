@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "model_generator.hpp"
 #include "scene/labels/edge_labels.hpp"
 #include "scene/labels/label_rescue.hpp"
 #include "scene/text/class_box.hpp"
 #include "scene/text/text_metrics.hpp"
+#include "scene/views/uml.hpp"
 
 namespace borvane::scene {
 namespace {
@@ -457,6 +459,115 @@ TEST(PlaceEdgeLabelsProperty, EveryPlacedLabelStaysNearItsSegmentAndInsideTheDra
       for (std::size_t earlier = 0; earlier < later; ++earlier)
         EXPECT_FALSE(overlaps(grown_label_box(e), grown_label_box(s.edges[handled[earlier]])))
             << "seed " << seed << " edges " << e.id << " and " << s.edges[handled[earlier]].id;
+    }
+  }
+}
+
+// The placement restated plainly: the anchor segment and candidates as
+// listed, every candidate tested against every obstacle and every earlier
+// label in a list. The placer indexes them; it must choose the same spots.
+struct PlainSegment {
+  double x1, y1, x2, y2, mx, my, length;
+  bool horizontal;
+};
+
+PlainSegment plain_anchor(const SceneEdge& e) {
+  PlainSegment best{};
+  double best_weight = -1;
+  for (std::size_t i = 0; i + 1 < e.points.size(); ++i) {
+    auto [x1, y1] = e.points[i];
+    auto [x2, y2] = e.points[i + 1];
+    const bool horizontal = std::abs(y2 - y1) < 1;
+    const double length = std::abs(x2 - x1) + std::abs(y2 - y1);
+    const double weight = length * (horizontal ? 3 : 1);
+    if (weight > best_weight) {
+      best = {x1, y1, x2, y2, (x1 + x2) / 2, (y1 + y2) / 2, length, horizontal};
+      best_weight = weight;
+    }
+  }
+  return best;
+}
+
+struct PlainCandidate {
+  double x, y, score;
+};
+
+std::vector<PlainCandidate> plain_candidates(const PlainSegment& s, double w) {
+  std::vector<PlainCandidate> out;
+  const double l = s.length;
+  const double fractions[] = {0.5, 0.4, 0.6, 0.35, 0.65};
+  if (s.horizontal) {
+    out.push_back({s.mx - w / 2, s.my - 14, l + 1000});
+    for (double f : fractions) {
+      const double cx = s.x1 + (s.x2 - s.x1) * f - w / 2;
+      out.insert(out.end(), {{cx, s.my - 14, l + 100}, {cx, s.my - 22, l + 80}, {cx, s.my + 16, l + 40},
+                             {cx, s.my + 26, l + 20}});
+    }
+  } else {
+    out.push_back({s.mx - w - 8, s.my, l + 1000});
+    for (double f : fractions) {
+      const double cy = s.y1 + (s.y2 - s.y1) * f;
+      out.insert(out.end(), {{s.mx - 10 - w, cy, l + 90}, {s.mx + 10, cy, l + 70}});
+    }
+  }
+  const double bx = s.mx - w / 2, by = s.my - 16;
+  for (auto [d, score] : {std::pair{12.0, 29.0}, std::pair{24.0, 28.0}, std::pair{36.0, 27.0}})
+    for (auto [dx, dy] : {std::pair{0.0, -d}, {d, -d}, {-d, -d}, {d, 0.0}, {-d, 0.0}, {0.0, d}})
+      out.push_back({bx + dx, by + dy, score});
+  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.score > b.score; });
+  return out;
+}
+
+void plain_place_edge_labels(std::vector<SceneEdge>& edges, const std::vector<SceneNode>& nodes,
+                             const std::vector<ScenePort>& ports) {
+  std::vector<Aabb> placed;
+  for (std::size_t index : label_placement_order(edges)) {
+    SceneEdge& e = edges[index];
+    if (e.points.size() < 2 || e.label.find_first_not_of(" \t\r\n") == std::string::npos) continue;
+    const auto blocked = [&](const Aabb& box) {
+      for (const SceneNode& n : nodes)
+        if (n.id != e.from && n.id != e.to)
+          for (const Aabb& o : label_obstacles_of(n))
+            if (overlaps(box, o)) return true;
+      for (const ScenePort& p : ports)
+        if (p.node_id != e.from && p.node_id != e.to && overlaps(box, port_square(p))) return true;
+      return std::any_of(placed.begin(), placed.end(), [&](const Aabb& l) { return overlaps(box, l); });
+    };
+    const PlainSegment s = plain_anchor(e);
+    const double w = text_width(e.label, 10);
+    bool done = false;
+    for (const PlainCandidate& c : plain_candidates(s, w)) {
+      if (std::hypot(c.x + w / 2 - s.mx, c.y - s.my) > w / 2 + 72) continue;
+      e.label_x = c.x;
+      e.label_y = c.y;
+      if (blocked(grown_label_box(e))) continue;
+      done = true;
+      break;
+    }
+    if (!done) {
+      e.label_x = s.mx - w / 2;
+      e.label_y = s.horizontal ? s.my - 16 : s.my;
+    }
+    placed.push_back(grown_label_box(e));
+  }
+}
+
+// Generated scenes, and a wide one with many labels under one frame (the
+// code view of a generated component), as the code view lays them out.
+TEST(PlaceEdgeLabelsProperty, ChoosesTheSpotsOfThePlainPlacement) {
+  std::vector<GeneratedScene> scenes;
+  for (unsigned seed = 1; seed <= 200; ++seed) scenes.push_back(generate(seed));
+  const bench::GeneratedModel m = bench::generate_code_component(150);
+  const SceneGraph code = build_code_uml(m.elements, m.relationships, std::string(bench::kCodeComponentId));
+  scenes.push_back({code.width, code.height, code.nodes, code.ports, code.edges});
+  for (std::size_t i = 0; i < scenes.size(); ++i) {
+    GeneratedScene& s = scenes[i];
+    std::vector<SceneEdge> plain = s.edges;
+    place_edge_labels(s.edges, s.nodes, s.ports);
+    plain_place_edge_labels(plain, s.nodes, s.ports);
+    for (std::size_t k = 0; k < plain.size(); ++k) {
+      EXPECT_NEAR(s.edges[k].label_x, plain[k].label_x, kEps) << "scene " << i << " edge " << k;
+      EXPECT_NEAR(s.edges[k].label_y, plain[k].label_y, kEps) << "scene " << i << " edge " << k;
     }
   }
 }

@@ -1,11 +1,12 @@
-// The lane router and the last-resort reroute of routes through boxes they
-// do not belong to.
+// The lane router, the last-resort reroute of routes through boxes they
+// do not belong to, and the straightening of winding routes.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "scene/geom/collision.hpp"
 #include "scene/repair/foreign_reroute.hpp"
+#include "scene/repair/straighten.hpp"
 #include "scene/route/lane_router.hpp"
 #include "scene_support.hpp"
 
@@ -94,6 +95,57 @@ TEST(ForeignReroute, OnlyRoutesThroughForeignBoxesChange) {
   EXPECT_EQ(r.back(), (Point{480, 130}));
   EXPECT_TRUE(orthogonal(r));
   EXPECT_FALSE(crosses(r, Aabb::from_rect(250, 100, 100, 60)));
+}
+
+// A winding route between facing sides becomes one straight run; with a box
+// standing between the ends, the simpler shape goes round it, never through.
+TEST(Straighten, TheSimplestShapeThatKeepsClearOfForeignBoxes) {
+  std::vector<SceneNode> nodes{
+      scene_box("a", ElementKind::Container, 0, 0, 100, 60),
+      scene_box("b", ElementKind::Container, 300, 0, 100, 60),
+  };
+  SceneEdge winding;
+  winding.id = "r1";
+  winding.from = "a";
+  winding.to = "b";
+  winding.points = {{100, 30}, {150, 30}, {150, 100}, {250, 100}, {250, 30}, {300, 30}};
+  std::vector<SceneEdge> edges{winding};
+  EXPECT_EQ(reroute::straighten_routes(edges, nodes), 1u);
+  EXPECT_EQ(edges[0].points, (std::vector<Point>{{100, 30}, {300, 30}}));
+
+  nodes.push_back(scene_box("wall", ElementKind::Container, 180, -10, 40, 60));
+  edges = {winding};
+  reroute::straighten_routes(edges, nodes);
+  const auto& r = edges[0].points;
+  EXPECT_TRUE(orthogonal(r));
+  EXPECT_FALSE(crosses(r, Aabb::from_rect(180, -10, 40, 60)));
+  EXPECT_LE(r.size(), winding.points.size());
+  // A second pass finds nothing simpler.
+  EXPECT_EQ(reroute::straighten_routes(edges, nodes), 0u);
+}
+
+// A staircase round a tall box has no straight, L or Z replacement; a fresh
+// route on the lanes goes round with four bends.
+TEST(Straighten, AWindingRouteIsTriedAfreshOnTheLanes) {
+  std::vector<SceneNode> nodes{
+      scene_box("a", ElementKind::Container, 0, 0, 100, 60),
+      scene_box("b", ElementKind::Container, 400, 0, 100, 60),
+      scene_box("wall", ElementKind::Container, 200, -100, 40, 400),
+  };
+  SceneEdge stairs;
+  stairs.id = "r1";
+  stairs.from = "a";
+  stairs.to = "b";
+  stairs.points = {{100, 30},   {130, 30},   {130, -120}, {170, -120}, {170, -140},
+                   {260, -140}, {260, -120}, {300, -120}, {300, 30},   {400, 30}};
+  std::vector<SceneEdge> edges{stairs};
+  EXPECT_EQ(reroute::straighten_routes(edges, nodes), 1u);
+  const auto& r = edges[0].points;
+  EXPECT_EQ(r.front(), stairs.points.front());
+  EXPECT_EQ(r.back(), stairs.points.back());
+  EXPECT_TRUE(orthogonal(r));
+  EXPECT_EQ(r.size(), 6u);
+  EXPECT_FALSE(crosses(r, Aabb::from_rect(200, -100, 40, 400)));
 }
 
 }  // namespace

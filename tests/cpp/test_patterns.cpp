@@ -2,9 +2,13 @@
 // tracks, arrow fans and label chips.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "scene/geom/collision.hpp"
+#include "scene/repair/foreign_boxes.hpp"
 #include "scene/repair/patterns.hpp"
 #include "scene/repair/run_separation.hpp"
 #include "scene_support.hpp"
@@ -136,6 +140,19 @@ TEST(Patterns, SharedVerticalTracksAreSeparated) {
   EXPECT_EQ(blocked[1].points[2].first, 50);
 }
 
+// Where the even tracks are blocked on both sides, a run still on a shared
+// track steps to the nearest free one a few pixels aside.
+TEST(Patterns, ARunStillOnASharedTrackIsNudgedAside) {
+  std::vector<SceneNode> nodes{box("a", 0, 0, 100, 40),     box("b", 0, 300, 100, 40),   box("c", 200, 0, 100, 40),
+                               box("d", 200, 300, 100, 40), box("left", 38, 120, 8, 60), box("right", 56, 120, 36, 60)};
+  std::vector<SceneEdge> edges{edge("a", "b", {{50, 40}, {50, 300}}),
+                               edge("c", "d", {{250, 40}, {250, 100}, {50, 100}, {50, 200}, {250, 200}, {250, 300}})};
+  separate_shared_runs(edges, nodes);
+  EXPECT_EQ(edges[0].points, (Route{{50, 40}, {50, 300}}));
+  EXPECT_EQ(edges[1].points[2].first, 55);
+  EXPECT_EQ(edges[1].points[3].first, 55);
+}
+
 TEST(Patterns, ArrowFansSpreadAlongTheSideInASortedOrder) {
   std::vector<SceneNode> nodes{box("t", 100, 0, 80, 100)};
   std::vector<SceneEdge> edges{edge("a", "t", {{0, 60}, {100, 60}}), edge("b", "t", {{0, 10}, {50, 10}, {50, 20}, {100, 20}}),
@@ -151,6 +168,54 @@ TEST(Patterns, ArrowFansSpreadAlongTheSideInASortedOrder) {
   std::vector<SceneEdge> short_side{edge("a", "t", {{0, 5}, {100, 5}}), edge("b", "t", {{0, 25}, {100, 25}})};
   spread_arrow_fans(short_side, map_of(small));
   EXPECT_EQ(short_side[0].points.back(), (Point{100, 5}));
+}
+
+TEST(Patterns, AnArrowFanSlotThatWouldCrossAForeignBoxIsGivenUp) {
+  std::vector<SceneNode> nodes{box("t", 100, 0, 80, 100), box("a", -40, 40, 40, 40), box("c", -40, 80, 40, 20),
+                               box("wall", 60, 30, 20, 10)};
+  std::vector<SceneEdge> edges{edge("a", "t", {{0, 60}, {100, 60}}), edge("c", "t", {{0, 90}, {100, 90}})};
+  const BoxIndex boxes(nodes);
+  spread_arrow_fans(edges, map_of(nodes), &boxes);
+  // The upper slot (y 38.7) runs through the wall: that end stays at y 60;
+  // the lower slot (y 61.3) is free.
+  EXPECT_EQ(edges[0].points, (Route{{0, 60}, {100, 60}}));
+  EXPECT_NEAR(edges[1].points.back().second, 61.33, 0.01);
+}
+
+// Looking the chips up in an index gives the routes of the plain loop over
+// every chip, on a generated tangle of labelled routes.
+TEST(Patterns, IndexedChipLiftMatchesThePlainLoop) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> coord(0, 1200);
+  std::vector<SceneNode> nodes;
+  std::vector<SceneEdge> edges;
+  for (int k = 0; k < 120; ++k) {
+    const double x = coord(rng), y = coord(rng);
+    nodes.push_back(box("n" + std::to_string(k), x, y, 60, 30));
+  }
+  for (int k = 0; k < 200; ++k) {
+    const SceneNode& a = nodes[static_cast<std::size_t>(k) % nodes.size()];
+    const SceneNode& b = nodes[static_cast<std::size_t>(k * 7 + 3) % nodes.size()];
+    const double mid_y = coord(rng);
+    SceneEdge e = edge(a.id, b.id, {{a.x + a.w, a.y + 15}, {a.x + a.w + 20, a.y + 15}, {a.x + a.w + 20, mid_y},
+                                    {b.x - 20, mid_y}, {b.x - 20, b.y + 15}, {b.x, b.y + 15}});
+    e.label = "label " + std::to_string(k);
+    e.label_x = coord(rng);
+    e.label_y = coord(rng);
+    edges.push_back(std::move(e));
+  }
+  const NodeMap map = map_of(nodes);
+  const BoxIndex boxes(nodes);
+  std::vector<SceneEdge> plain = edges;
+  std::vector<std::optional<Aabb>> chips;
+  for (const SceneEdge& e : plain) chips.push_back(label_chip(e));
+  std::size_t moved = 0;
+  for (std::size_t i = 0; i < plain.size(); ++i)
+    for (std::size_t c = 0; c < chips.size(); ++c)
+      if (c != i && chips[c] && plain[i].points.size() >= 2) moved += lift_off_chip(plain[i], *chips[c], map, &boxes);
+  ASSERT_GT(moved, 10u);
+  lift_runs_off_labels(edges, map, &boxes);
+  for (std::size_t i = 0; i < edges.size(); ++i) EXPECT_EQ(edges[i].points, plain[i].points) << edges[i].id;
 }
 
 TEST(Patterns, RunsMoveOffOtherLabels) {

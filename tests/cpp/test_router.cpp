@@ -16,6 +16,7 @@
 #include "scene/geom/collision.hpp"
 #include "scene/route/ports.hpp"
 #include "scene/route/router.hpp"
+#include "scene/route/stub_route.hpp"
 
 using borvane::scene::Aabb;
 using borvane::scene::allocate_side_ports;

@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "element_support.hpp"
+#include "model_generator.hpp"
+#include "scene/geom/collision.hpp"
+#include "scene/scene_json.hpp"
 #include "scene/labels/edge_labels.hpp"
 #include "scene/text/class_box.hpp"
 #include "scene/text/text_metrics.hpp"
@@ -375,6 +378,88 @@ TEST(NeededLabelGap, FirstLineWidthPlusRoomAndMoreWhenCoveringAClass) {
   touching.label_x = 150;
   EXPECT_NEAR(needed_label_gap(std::vector<SceneEdge>{touching}, classes), 11.2 + 64, kEps);
   EXPECT_EQ(needed_label_gap({}, classes), 0);
+}
+
+// ---- a generated component ----
+
+// Pairs of segments of different edges drawn on top of each other: on one
+// track (less than 1 apart) and overlapping by more than 1 along it.
+std::size_t coincident_runs(std::span<const SceneEdge> edges) {
+  struct Run {
+    bool horizontal;
+    double track, lo, hi;
+    std::size_t edge;
+  };
+  std::vector<Run> runs;
+  for (std::size_t e = 0; e < edges.size(); ++e) {
+    const auto& pts = edges[e].points;
+    for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+      const auto [x1, y1] = pts[i];
+      const auto [x2, y2] = pts[i + 1];
+      if (std::abs(y1 - y2) < 0.05 && std::abs(x1 - x2) >= 0.05)
+        runs.push_back({true, y1, std::min(x1, x2), std::max(x1, x2), e});
+      if (std::abs(x1 - x2) < 0.05 && std::abs(y1 - y2) >= 0.05)
+        runs.push_back({false, x1, std::min(y1, y2), std::max(y1, y2), e});
+    }
+  }
+  std::size_t shared = 0;
+  for (std::size_t i = 0; i < runs.size(); ++i)
+    for (std::size_t j = i + 1; j < runs.size(); ++j) {
+      const Run &a = runs[i], &b = runs[j];
+      if (a.edge != b.edge && a.horizontal == b.horizontal && std::abs(a.track - b.track) < 1 &&
+          std::min(a.hi, b.hi) - std::max(a.lo, b.lo) > 1)
+        ++shared;
+    }
+  return shared;
+}
+
+// Class boxes (not the frame, not the edge's ends) that a route runs
+// through; the box shrunk by 0.5, so running along a border does not count.
+std::size_t foreign_crossings(const SceneGraph& g) {
+  std::size_t hits = 0;
+  for (const SceneEdge& e : g.edges)
+    for (const SceneNode& n : g.nodes) {
+      if (n.group || n.id == e.from || n.id == e.to) continue;
+      const Aabb box = Aabb::from_rect(n.x, n.y, n.w, n.h).expanded(-0.5);
+      for (std::size_t i = 0; i + 1 < e.points.size(); ++i) {
+        const auto [x1, y1] = e.points[i];
+        const auto [x2, y2] = e.points[i + 1];
+        if (segment_hits_aabb(box, x1, y1, x2, y2)) {
+          ++hits;
+          break;
+        }
+      }
+    }
+  return hits;
+}
+
+// Label pairs that overlap, and labels over a class box not of their edge.
+std::size_t label_overlaps(const SceneGraph& g) {
+  std::vector<Aabb> labels;
+  std::size_t overlaps = 0;
+  for (const SceneEdge& e : g.edges) {
+    const Aabb label = text_aabb(e.label_x, e.label_y, kEdgeLabelFont, e.label);
+    for (const Aabb& other : labels) overlaps += strictly_overlaps(label, other);
+    labels.push_back(label);
+    for (const SceneNode& n : g.nodes)
+      if (!n.group && n.id != e.from && n.id != e.to)
+        overlaps += strictly_overlaps(label, Aabb::from_rect(n.x, n.y, n.w, n.h));
+  }
+  return overlaps;
+}
+
+// A component as a new user would try it: many classes in rows, most
+// routes over the top of the rows, some between the two rows.
+TEST(CodeUmlProperties, GeneratedComponentIsMendedAndRepeatable) {
+  const bench::GeneratedModel m = bench::generate_code_component(60);
+  const SceneGraph g = build_code_uml(m.elements, m.relationships, std::string(bench::kCodeComponentId));
+  ASSERT_GT(g.edges.size(), 60u);
+  expect_routed(g);
+  EXPECT_EQ(foreign_crossings(g), 0u);
+  EXPECT_EQ(label_overlaps(g), 0u);
+  EXPECT_EQ(coincident_runs(g.edges), 0u);
+  const SceneGraph again = build_code_uml(m.elements, m.relationships, std::string(bench::kCodeComponentId));
+  EXPECT_EQ(scene_to_json(again), scene_to_json(g));
 }
 
 }  // namespace

@@ -44,36 +44,45 @@ std::size_t SpatialHash::first_key_at_or_after(std::uint64_t key) const {
 
 SpatialHash SpatialHash::build(std::span<const Aabb> boxes, double cell_size) {
   SpatialHash hash;
-  hash.cell_size_ = std::max(cell_size, 16.0);
-  std::vector<CellSpan> spans;
-  spans.reserve(boxes.size());
+  hash.rebuild(boxes, cell_size);
+  return hash;
+}
+
+void SpatialHash::rebuild(std::span<const Aabb> boxes, double cell_size) {
+  cell_size_ = std::max(cell_size, 16.0);
+  dense_ = true;
+  bounds_ = {};
+  keys_.clear();
+  starts_.clear();
+  items_.clear();
+  spans_.clear();
+  spans_.reserve(boxes.size());
   std::uint64_t entries = 0;
   for (const Aabb& box : boxes) {
-    const CellSpan span = hash.cells_of(box);
-    spans.push_back(span);
+    const CellSpan span = cells_of(box);
+    spans_.push_back(span);
     if (span.empty()) continue;
     entries += static_cast<std::uint64_t>(std::int64_t{span.col1} - span.col0 + 1) *
                static_cast<std::uint64_t>(std::int64_t{span.row1} - span.row0 + 1);
-    if (hash.bounds_.empty()) {
-      hash.bounds_ = span;
+    if (bounds_.empty()) {
+      bounds_ = span;
     } else {
-      hash.bounds_ = {std::min(hash.bounds_.col0, span.col0), std::min(hash.bounds_.row0, span.row0),
-                      std::max(hash.bounds_.col1, span.col1), std::max(hash.bounds_.row1, span.row1)};
+      bounds_ = {std::min(bounds_.col0, span.col0), std::min(bounds_.row0, span.row0),
+                 std::max(bounds_.col1, span.col1), std::max(bounds_.row1, span.row1)};
     }
   }
-  if (entries == 0) return hash;
+  if (entries == 0) return;
   // The flat layout costs one slot per cell of the bounds; worth it while
   // that stays within a small multiple of the entries.
-  const CellSpan& b = hash.bounds_;
+  const CellSpan& b = bounds_;
   const auto cells = static_cast<std::uint64_t>(std::int64_t{b.col1} - b.col0 + 1) *
                      static_cast<std::uint64_t>(std::int64_t{b.row1} - b.row0 + 1);
-  hash.dense_ = cells <= 4 * entries + 1024;
-  if (hash.dense_) {
-    hash.build_dense(spans);
+  dense_ = cells <= 4 * entries + 1024;
+  if (dense_) {
+    build_dense(spans_);
   } else {
-    hash.build_sparse(spans);
+    build_sparse(spans_);
   }
-  return hash;
 }
 
 void SpatialHash::build_dense(std::span<const CellSpan> spans) {
@@ -94,10 +103,10 @@ void SpatialHash::build_dense(std::span<const CellSpan> spans) {
   }
   for (std::size_t k = 1; k < starts_.size(); ++k) starts_[k] += starts_[k - 1];
   items_.resize(starts_.back());
-  std::vector<std::uint32_t> fill(starts_.begin(), starts_.end() - 1);
+  fill_.assign(starts_.begin(), starts_.end() - 1);
   for (std::size_t i = 0; i < spans.size(); ++i) {
     if (!spans[i].empty()) {
-      for_each_slot(spans[i], [&](std::size_t slot) { items_[fill[slot]++] = static_cast<std::uint32_t>(i); });
+      for_each_slot(spans[i], [&](std::size_t slot) { items_[fill_[slot]++] = static_cast<std::uint32_t>(i); });
     }
   }
 }

@@ -27,6 +27,10 @@ class SpatialHash {
   // non-finite coordinate occupies none.
   static SpatialHash build(std::span<const Aabb> boxes, double cell_size);
 
+  // The same as build, in place: the memory of the previous boxes serves the
+  // new ones, for callers that index a new set of boxes many times over.
+  void rebuild(std::span<const Aabb> boxes, double cell_size);
+
   double cell_size() const { return cell_size_; }
 
   // Whether build enters the box into any cell.
@@ -64,6 +68,8 @@ class SpatialHash {
   std::vector<std::uint64_t> keys_;    // occupied cells, ascending (sparse layout)
   std::vector<std::uint32_t> starts_;  // entries of slot k: items_[starts_[k], starts_[k + 1])
   std::vector<std::uint32_t> items_;
+  std::vector<CellSpan> spans_;      // working memory of rebuild
+  std::vector<std::uint32_t> fill_;
 };
 
 // Whether the segment from (x1, y1) to (x2, y2) crosses the closed box.

@@ -37,60 +37,100 @@ struct Obstacle {
   const std::string* owner;
 };
 
-// The obstacles, found through the scene's spatial index so that a
-// candidate is tested only against boxes near it. The set grows while labels
-// are placed: new boxes wait in a short list that every query scans, and the
-// index is rebuilt over everything once that list is full. Boxes the index
-// cannot hold (non-finite or inside-out) are scanned on every query.
+// The obstacles, found through spatial indexes so that a candidate is
+// tested only against boxes near it: the boxes, frame bands and ports in a
+// grid built once, and the labels placed so far in a grid of their own that
+// grows with every label (one cell list per occupied cell, so a label costs
+// only its own few cells however wide the scene). Boxes neither grid can
+// hold (non-finite or inside-out) are scanned on every query.
 class ObstacleSet {
  public:
-  void insert(const Aabb& box, const std::string* owner) {
-    items_.push_back({box, owner});
-    if (items_.size() - indexed_ > kPendingLimit) reindex();
-  }
+  void insert_fixed(const Aabb& box, const std::string* owner) { fixed_.push_back({box, owner}); }
 
   // Call once the fixed obstacles are in, before the first query.
-  void reindex() {
-    boxes_.clear();
-    unindexed_.clear();
-    for (const Obstacle& o : items_) boxes_.push_back(o.box);
-    index_ = SpatialHash::build(boxes_, kCellSize);
-    for (std::size_t i = 0; i < items_.size(); ++i)
-      if (!index_.indexes(items_[i].box)) unindexed_.push_back(i);
-    indexed_ = items_.size();
+  void index_fixed() {
+    std::vector<Aabb> boxes;
+    boxes.reserve(fixed_.size());
+    for (const Obstacle& o : fixed_) boxes.push_back(o.box);
+    index_ = SpatialHash::build(boxes, kCellSize);
+    for (std::size_t i = 0; i < fixed_.size(); ++i)
+      if (!index_.indexes(fixed_[i].box)) unindexed_.push_back(i);
+  }
+
+  void insert_label(const Aabb& box) {
+    const auto number = static_cast<std::uint32_t>(labels_.size());
+    labels_.push_back(box);
+    if (!gridded(box)) {
+      unindexed_labels_.push_back(number);
+      return;
+    }
+    for_each_cell(box, [&](std::uint64_t cell) {
+      label_cells_[cell].push_back(number);
+      return false;
+    });
   }
 
   // Whether `box` strictly overlaps an obstacle that belongs to neither of
-  // the nodes `from` and `to`.
+  // the nodes `from` and `to`, or a placed label.
   bool blocks(const Aabb& box, std::string_view from, std::string_view to) const {
     auto hits = [&](std::size_t index) {
-      const Obstacle& o = items_[index];
+      const Obstacle& o = fixed_[index];
       if (o.owner && (*o.owner == from || *o.owner == to)) return false;
       return strictly_overlaps(box, o.box);
     };
     if (index_.any_in_cells(box, hits)) return true;
     if (std::any_of(unindexed_.begin(), unindexed_.end(), hits)) return true;
-    for (std::size_t i = indexed_; i < items_.size(); ++i)
-      if (hits(i)) return true;
-    return false;
+    return covers_label(box);
   }
 
  private:
   static constexpr double kCellSize = 64;
-  static constexpr std::size_t kPendingLimit = 32;
 
-  std::vector<Obstacle> items_;
-  std::vector<Aabb> boxes_;
+  static bool gridded(const Aabb& b) {
+    return std::isfinite(b.min_x) && std::isfinite(b.min_y) && std::isfinite(b.max_x) && std::isfinite(b.max_y) &&
+           b.min_x <= b.max_x && b.min_y <= b.max_y;
+  }
+
+  static std::int64_t cell_of(double v) {
+    constexpr double limit = 1e15;  // far beyond any scene, and exact as a cell number
+    return static_cast<std::int64_t>(std::clamp(std::floor(v / kCellSize), -limit, limit));
+  }
+
+  // Calls visit(cell key) for each cell the (gridded) box covers until it
+  // returns true; tells whether it did.
+  template <class Visit>
+  static bool for_each_cell(const Aabb& b, Visit&& visit) {
+    for (std::int64_t row = cell_of(b.min_y); row <= cell_of(b.max_y); ++row)
+      for (std::int64_t column = cell_of(b.min_x); column <= cell_of(b.max_x); ++column)
+        if (visit((static_cast<std::uint64_t>(row) << 32) ^ static_cast<std::uint64_t>(column))) return true;
+    return false;
+  }
+
+  // Two boxes that strictly overlap share an interior point, hence a cell of
+  // both; a query the grid cannot hold is tested against every label.
+  bool covers_label(const Aabb& box) const {
+    const auto hits = [&](std::uint32_t number) { return strictly_overlaps(box, labels_[number]); };
+    if (std::any_of(unindexed_labels_.begin(), unindexed_labels_.end(), hits)) return true;
+    if (!gridded(box)) return std::any_of(labels_.begin(), labels_.end(), [&](const Aabb& l) { return strictly_overlaps(box, l); });
+    return for_each_cell(box, [&](std::uint64_t cell) {
+      auto it = label_cells_.find(cell);
+      return it != label_cells_.end() && std::any_of(it->second.begin(), it->second.end(), hits);
+    });
+  }
+
+  std::vector<Obstacle> fixed_;
   std::vector<std::size_t> unindexed_;
   SpatialHash index_;
-  std::size_t indexed_ = 0;  // items_[0, indexed_) are in the index
+  std::vector<Aabb> labels_;
+  std::vector<std::uint32_t> unindexed_labels_;
+  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> label_cells_;
 };
 
 ObstacleSet static_obstacles(std::span<const SceneNode> nodes, std::span<const ScenePort> ports) {
   ObstacleSet grid;
   for (const SceneNode& n : nodes)
-    for (const Aabb& box : label_obstacles_of(n)) grid.insert(box, &n.id);
-  for (const ScenePort& p : ports) grid.insert(port_square(p), &p.node_id);
+    for (const Aabb& box : label_obstacles_of(n)) grid.insert_fixed(box, &n.id);
+  for (const ScenePort& p : ports) grid.insert_fixed(port_square(p), &p.node_id);
   return grid;
 }
 
@@ -191,14 +231,14 @@ void place_label(SceneEdge& edge, ObstacleSet& grid, Candidates& candidates) {
     if (grid.blocks(box, edge.from, edge.to)) continue;
     edge.label_x = c.x;
     edge.label_y = c.y;
-    grid.insert(box, nullptr);
+    grid.insert_label(box);
     return;
   }
   // Nowhere free: the label still gets the spot at the midpoint, and later
   // labels keep clear of it.
   edge.label_x = s.mx - w / 2;
   edge.label_y = s.horizontal ? s.my - 16 : s.my;
-  grid.insert(label_box(edge.label_x, edge.label_y, edge.label), nullptr);
+  grid.insert_label(label_box(edge.label_x, edge.label_y, edge.label));
 }
 
 }  // namespace
@@ -231,7 +271,7 @@ Aabb port_square(const ScenePort& p) {
 void place_edge_labels(std::span<SceneEdge> edges, std::span<const SceneNode> nodes,
                        std::span<const ScenePort> ports) {
   ObstacleSet grid = static_obstacles(nodes, ports);
-  grid.reindex();
+  grid.index_fixed();
   Candidates candidates;
   candidates.reserve(40);
   for (std::size_t index : label_placement_order(edges)) {

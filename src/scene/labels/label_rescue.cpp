@@ -50,6 +50,8 @@ class Occupancy {
  public:
   Occupancy(std::span<const SceneEdge> edges, std::span<const SceneNode> nodes, std::span<const ScenePort> ports)
       : edges_(edges), labels_(edges.size()), placed_(edges.size(), 0) {
+    measures_.reserve(edges.size());
+    for (const SceneEdge& e : edges) measures_.push_back(measure_text(kEdgeLabelFont, e.label));
     for (const SceneNode& n : nodes)
       for (const Aabb& box : label_obstacles_of(n)) add_fixed(box, &n.id);
     for (const ScenePort& p : ports) add_fixed(port_square(p), &p.node_id);
@@ -65,7 +67,7 @@ class Occupancy {
   template <class Counts>
   bool covers(std::size_t k, double x, double y, double margin, Counts&& counts) const {
     const SceneEdge& e = edges_[k];
-    const Aabb box = text_aabb(x, y, kEdgeLabelFont, e.label).expanded(margin);
+    const Aabb box = text_aabb(x, y, kEdgeLabelFont, measures_[k]).expanded(margin);
     if (!finite(box)) return false;
     const auto fixed_hit = [&](std::size_t i) {
       const std::string* owner = owners_[i];
@@ -100,13 +102,14 @@ class Occupancy {
   }
 
   void place(std::size_t k, double x, double y) {
-    labels_[k] = text_aabb(x, y, kEdgeLabelFont, edges_[k].label);
+    labels_[k] = text_aabb(x, y, kEdgeLabelFont, measures_[k]);
     if (!finite(labels_[k])) return;
     placed_[k] = 1;
     for_cells(labels_[k], [&](std::uint64_t key) { cells_[key].push_back(k); });
   }
 
   std::span<const SceneEdge> edges_;
+  std::vector<TextMeasure> measures_;  // each edge's label, measured once
   std::vector<Aabb> fixed_;
   std::vector<const std::string*> owners_;
   SpatialHash fixed_index_;

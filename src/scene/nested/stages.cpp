@@ -8,6 +8,8 @@
 #include "scene/repair/foreign_reroute.hpp"
 #include "scene/repair/patterns.hpp"
 #include "scene/repair/run_separation.hpp"
+#include "scene/repair/square_ends.hpp"
+#include "scene/repair/straighten.hpp"
 #include "scene/route/highway.hpp"
 
 namespace borvane::scene::nested {
@@ -57,7 +59,11 @@ void stage_patterns(LayoutState& s) { patterns::apply_patterns(s.graph.edges, s.
 
 void stage_reroute(LayoutState& s) { reroute::reroute_off_foreign_boxes(s.graph.edges, s.graph.nodes); }
 
+void stage_straighten(LayoutState& s) { reroute::straighten_routes(s.graph.edges, s.graph.nodes); }
+
 void stage_separate_runs(LayoutState& s) { patterns::separate_shared_runs(s.graph.edges, s.graph.nodes); }
+
+void stage_square_ends(LayoutState& s) { reroute::square_route_ends(s.graph.edges, s.graph.nodes); }
 
 void stage_ports(LayoutState& s) { s.graph.ports = ports_from_edge_ends(s.graph.edges); }
 
@@ -71,7 +77,7 @@ void stage_gap_requests(LayoutState& s) {
   s.requests = {};
 }
 
-const std::array<Stage, 15> kStages{{
+const std::array<Stage, 18> kStages{{
     {"pack", stage_pack},
     {"arrange", stage_arrange},
     {"flatten", stage_flatten},
@@ -80,9 +86,12 @@ const std::array<Stage, 15> kStages{{
     {"repair", stage_repair},
     {"patterns", stage_patterns},
     {"reroute", stage_reroute},
+    {"straighten", stage_straighten},
     {"labels_again", stage_labels},
     {"patterns_again", stage_patterns},
+    {"square_ends", stage_square_ends},
     {"separate_runs", stage_separate_runs},
+    {"square_ends_again", stage_square_ends},
     {"notes_again", stage_notes},
     {"ports", stage_ports},
     {"label_rescue", stage_label_rescue},
@@ -100,7 +109,7 @@ void StageTimes::add(std::string_view stage, std::chrono::nanoseconds spent) {
   totals.emplace_back(stage, spent);
 }
 
-const std::array<Stage, 15>& iteration_stages() { return kStages; }
+const std::array<Stage, 18>& iteration_stages() { return kStages; }
 
 void run_stage(const Stage& stage, LayoutState& state) {
   if (!state.times) {

@@ -28,8 +28,15 @@ struct Stage {
 //   lifts runs off labels, makes every route orthogonal (writes edge points).
 // reroute: routes afresh every edge that still runs through a box it does not
 //   belong to, keeping its ends (writes edge points).
+// straighten: cuts detours out of routes, replaces a route by a straight
+//   run, an L or a Z between the same ends, or a winding one by a fresh
+//   route on the lanes, where that keeps clear of foreign boxes (writes edge
+//   points).
 // labels_again, patterns_again, notes_again: the label pass on the tidied
 //   routes.
+// square_ends, square_ends_again: move route ends whose first or last leg
+//   runs along their box's border so the route meets the box square, before
+//   and after the runs are separated (writes edge points).
 // separate_runs: moves overlapping parallel runs of different edges, both
 //   horizontal and vertical, onto tracks of their own (writes edge points).
 // ports: the port list from the route ends (writes graph.ports).
@@ -37,7 +44,7 @@ struct Stage {
 //   label to the free spot nearest its route (writes label_x/y).
 // gap_requests: the room labels and routes ask for (reads edges, nodes;
 //   writes requests, boosts, boosts_changed).
-const std::array<Stage, 15>& iteration_stages();
+const std::array<Stage, 18>& iteration_stages();
 
 // Runs one stage, timing it when the state asks for times.
 void run_stage(const Stage& stage, LayoutState& state);

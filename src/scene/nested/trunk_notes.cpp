@@ -74,7 +74,15 @@ struct NoteBox {
   std::size_t lines;
 };
 
-NoteBox note_box(const SceneEdge& e) {
+// A trunk label with its text measured once: its line count and the
+// character count of its longest line.
+struct Note {
+  SceneEdge* edge;
+  std::size_t lines;
+  std::size_t longest;
+};
+
+Note measured(SceneEdge& e) {
   std::size_t lines = 0, longest = 0;
   std::string_view text = e.label;
   while (true) {
@@ -85,10 +93,14 @@ NoteBox note_box(const SceneEdge& e) {
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);
   }
-  lines = std::max<std::size_t>(lines, 1);
-  double w = kNoteCharWidth * static_cast<double>(longest) + kNotePadding;
+  return {&e, std::max<std::size_t>(lines, 1), longest};
+}
+
+NoteBox note_box(const Note& n) {
+  const SceneEdge& e = *n.edge;
+  double w = kNoteCharWidth * static_cast<double>(n.longest) + kNotePadding;
   double top = e.label_y - 11;
-  return {e.label_x - 4, top, e.label_x + w, top + kNoteLineHeight * static_cast<double>(lines) + 4, lines};
+  return {e.label_x - 4, top, e.label_x + w, top + kNoteLineHeight * static_cast<double>(n.lines) + 4, n.lines};
 }
 
 bool conflict(const NoteBox& a, const NoteBox& b) {
@@ -96,8 +108,10 @@ bool conflict(const NoteBox& a, const NoteBox& b) {
          b.top - kNoteMargin < a.bottom + kNoteMargin;
 }
 
-void sort_notes(std::vector<SceneEdge*>& notes) {
-  std::sort(notes.begin(), notes.end(), [](const SceneEdge* a, const SceneEdge* b) {
+void sort_notes(std::vector<Note>& notes) {
+  std::sort(notes.begin(), notes.end(), [](const Note& na, const Note& nb) {
+    const SceneEdge* a = na.edge;
+    const SceneEdge* b = nb.edge;
     if (a->label_y != b->label_y) return a->label_y < b->label_y;
     return a->id < b->id;
   });
@@ -105,13 +119,13 @@ void sort_notes(std::vector<SceneEdge*>& notes) {
 
 // Pushes the lower of every pair of overlapping notes below the upper one;
 // tells whether any note moved.
-bool spread_pass(std::vector<SceneEdge*>& notes) {
+bool spread_pass(std::vector<Note>& notes) {
   bool moved = false;
   for (std::size_t i = 0; i < notes.size(); ++i)
     for (std::size_t j = i + 1; j < notes.size(); ++j) {
-      SceneEdge* a = notes[i];
-      SceneEdge* b = notes[j];
-      NoteBox box_a = note_box(*a), box_b = note_box(*b);
+      SceneEdge* a = notes[i].edge;
+      SceneEdge* b = notes[j].edge;
+      NoteBox box_a = note_box(notes[i]), box_b = note_box(notes[j]);
       if (!conflict(box_a, box_b)) continue;
       bool b_lower = b->label_y >= a->label_y;
       SceneEdge* lower = b_lower ? b : a;
@@ -138,7 +152,7 @@ bool is_magistral_edge(std::string_view from, std::string_view to, std::span<con
 void place_magistral_onramp_notes(std::span<SceneEdge> edges, std::span<const SceneNode> nodes,
                                   const ParentMap& parent_of) {
   NodeIndex index = index_nodes(nodes);
-  std::vector<SceneEdge*> notes;
+  std::vector<Note> notes;
   for (SceneEdge& e : edges) {
     if (e.points.size() < 2 || domain::is_blank(e.label) || !is_trunk(e.from, e.to, index, parent_of)) continue;
     std::size_t longest = 0;
@@ -153,7 +167,7 @@ void place_magistral_onramp_notes(std::span<SceneEdge> edges, std::span<const Sc
     }
     e.label_x = (e.points[longest].first + e.points[longest + 1].first) / 2;
     e.label_y = (e.points[longest].second + e.points[longest + 1].second) / 2 - kNoteRise;
-    notes.push_back(&e);
+    notes.push_back(measured(e));
   }
   sort_notes(notes);
   for (std::size_t pass = 0; pass < kMaxSpreadPasses; ++pass) {

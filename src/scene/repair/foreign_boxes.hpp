@@ -27,13 +27,13 @@ inline std::unordered_set<std::string_view> own_boxes(const NodeMap& nodes, cons
 }
 
 // The boxes of the scene, indexed for the test whether a new route crosses a
-// box it does not belong to.
+// box it does not belong to; with a margin, whether it comes closer than that.
 class BoxIndex {
  public:
-  explicit BoxIndex(std::span<const SceneNode> nodes) : nodes_(nodes) {
+  explicit BoxIndex(std::span<const SceneNode> nodes, double margin = 0) : nodes_(nodes) {
     std::vector<Aabb> boxes;
     boxes.reserve(nodes.size());
-    for (const SceneNode& n : nodes) boxes.push_back(Aabb::from_rect(n.x, n.y, n.w, n.h));
+    for (const SceneNode& n : nodes) boxes.push_back(Aabb::from_rect(n.x, n.y, n.w, n.h).expanded(margin));
     boxes_ = std::move(boxes);
     hash_ = SpatialHash::build(boxes_, 64);
   }
@@ -61,14 +61,23 @@ class BoxIndex {
   std::vector<std::size_t> foreign_hits(std::span<const Point> route, const std::unordered_set<std::string_view>& own,
                                         std::size_t enough) const {
     std::vector<std::size_t> found;
+    // Own boxes met so far: a large one (a frame around the route) is met in
+    // every cell along the route, and comparing numbers is cheaper than
+    // looking its id up each time.
+    std::vector<std::size_t> owned;
     for (std::size_t i = 0; i + 1 < route.size() && found.size() < enough; ++i) {
       const Point a = route[i], b = route[i + 1];
       Aabb span{std::min(a.first, b.first), std::min(a.second, b.second), std::max(a.first, b.first),
                 std::max(a.second, b.second)};
       hash_.any_in_cells(span, [&](std::size_t k) {
-        if (!own.contains(nodes_[k].id) && std::find(found.begin(), found.end(), k) == found.end() &&
-            segment_hits_aabb(boxes_[k], a.first, a.second, b.first, b.second))
-          found.push_back(k);
+        if (std::find(owned.begin(), owned.end(), k) != owned.end() ||
+            std::find(found.begin(), found.end(), k) != found.end())
+          return false;
+        if (own.contains(nodes_[k].id)) {
+          owned.push_back(k);
+          return false;
+        }
+        if (segment_hits_aabb(boxes_[k], a.first, a.second, b.first, b.second)) found.push_back(k);
         return found.size() >= enough;
       });
     }

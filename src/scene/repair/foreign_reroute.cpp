@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "scene/repair/foreign_boxes.hpp"
+#include "scene/repair/route_ends.hpp"
 #include "scene/route/lane_router.hpp"
 
 namespace borvane::scene::reroute {
@@ -27,50 +28,13 @@ constexpr int kAttempts = 3;
 // every box anyway.
 constexpr double kReach = 480;
 
-// The side of `box` that a route end lies on, the nearest one.
-PortSide nearest_side(const SceneNode& box, Point p) {
-  const std::array<std::pair<double, PortSide>, 4> d{{{std::abs(p.second - box.y), PortSide::North},
-                                                      {std::abs(p.first - (box.x + box.w)), PortSide::East},
-                                                      {std::abs(p.second - (box.y + box.h)), PortSide::South},
-                                                      {std::abs(p.first - box.x), PortSide::West}}};
-  return std::min_element(d.begin(), d.end(), [](auto& a, auto& b) { return a.first < b.first; })->second;
-}
-
-PortSide opposite(PortSide side) { return static_cast<PortSide>((static_cast<int>(side) + 2) % 4); }
-
-// The heading of a route at one end on a side of its box: out of the box at
-// the source, into it at the target; reversed for an end box that holds the
-// other end, where the route runs inside it.
-PortSide heading_at(PortSide side, bool holds_other, bool is_source) {
-  return holds_other == is_source ? opposite(side) : side;
-}
-
 LaneEnd lane_end(const SceneNode& box, Point p, bool holds_other, bool is_source) {
   return {p, heading_at(nearest_side(box, p), holds_other, is_source)};
 }
 
-Point side_middle(const SceneNode& box, PortSide side) {
-  switch (side) {
-    case PortSide::North:
-      return {box.x + box.w / 2, box.y};
-    case PortSide::East:
-      return {box.x + box.w, box.y + box.h / 2};
-    case PortSide::South:
-      return {box.x + box.w / 2, box.y + box.h};
-    case PortSide::West:
-      return {box.x, box.y + box.h / 2};
-  }
-  return {box.x, box.y};
-}
-
-Aabb box_of(const SceneNode& n) { return Aabb::from_rect(n.x, n.y, n.w, n.h); }
-
 bool meets(const Aabb& a, const Aabb& b) {
   return a.min_x <= b.max_x && b.min_x <= a.max_x && a.min_y <= b.max_y && b.min_y <= a.max_y;
 }
-
-// The children of every box, by parent id ("" for the top-level boxes).
-using Children = std::unordered_map<std::string_view, std::vector<const SceneNode*>>;
 
 Children children_of(std::span<const SceneNode> nodes, const NodeMap& map) {
   Children out;
@@ -101,20 +65,6 @@ std::vector<Aabb> obstacles(const Children& children, const std::unordered_set<s
   return out;
 }
 
-bool is_inside(const Aabb& outer, const SceneNode& inner) {
-  return outer.min_x <= inner.x && inner.x + inner.w <= outer.max_x && outer.min_y <= inner.y &&
-         inner.y + inner.h <= outer.max_y;
-}
-
-struct Ends {
-  bool source_holds = false;  // the source box holds the target box
-  bool target_holds = false;
-};
-
-Ends ends_of(const SceneNode& source, const SceneNode& target) {
-  return {is_inside(box_of(source), target), is_inside(box_of(target), source)};
-}
-
 double bends_and_length(const std::vector<Point>& route) {
   double total = 0;
   for (std::size_t i = 1; i < route.size(); ++i)
@@ -140,48 +90,55 @@ std::optional<std::vector<Point>> best_between_side_middles(const SceneNode& sou
 
 }  // namespace
 
+FreshRoutes::FreshRoutes(std::span<const SceneNode> nodes, const NodeMap& map, const BoxIndex& boxes)
+    : nodes_(nodes), map_(map), boxes_(boxes) {}
+
+std::optional<std::vector<Point>> FreshRoutes::route(const SceneEdge& e, const SceneNode& source,
+                                                     const SceneNode& target,
+                                                     const std::unordered_set<std::string_view>& own) {
+  if (!children_) children_ = children_of(nodes_, map_);
+  const Ends ends = ends_of(source, target);
+  const Aabb a = box_of(source), b = box_of(target);
+  const Aabb region{std::min(a.min_x, b.min_x), std::min(a.min_y, b.min_y), std::max(a.max_x, b.max_x),
+                    std::max(a.max_y, b.max_y)};
+  std::vector<Aabb> blocked = obstacles(*children_, own, region.expanded(kReach));
+  for (Aabb& box : blocked) box = box.expanded(kClearance);
+  // The route may not run through its own end boxes either, except an end
+  // that holds the other one.
+  if (!ends.source_holds) blocked.push_back(a);
+  if (!ends.target_holds) blocked.push_back(b);
+
+  // Boxes beyond the reach that the new route runs through join the
+  // obstacles for another try.
+  std::optional<std::vector<Point>> route;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    route = route_on_lanes(lane_end(source, e.points.front(), ends.source_holds, true),
+                           lane_end(target, e.points.back(), ends.target_holds, false), blocked);
+    if (!route) route = best_between_side_middles(source, target, ends, blocked);
+    if (!route) break;
+    const std::vector<Aabb> missed = boxes_.foreign_boxes(*route, own);
+    if (missed.empty()) break;
+    for (const Aabb& box : missed) blocked.push_back(box.expanded(kClearance));
+  }
+  if (!route || route->size() < 2) return std::nullopt;
+  return route;
+}
+
 std::size_t reroute_off_foreign_boxes(std::span<SceneEdge> edges, std::span<const SceneNode> nodes) {
   NodeMap map;
   for (const SceneNode& n : nodes) map[n.id] = &n;
   const BoxIndex boxes(nodes);
-  std::optional<Children> children;  // built on the first edge that needs it
+  FreshRoutes fresh(nodes, map, boxes);
   std::size_t changed = 0;
   for (SceneEdge& e : edges) {
     if (e.points.size() < 2) continue;
     auto f = map.find(e.from), t = map.find(e.to);
     if (f == map.end() || t == map.end() || f->second == t->second) continue;
-    const SceneNode& source = *f->second;
-    const SceneNode& target = *t->second;
-    const std::unordered_set<std::string_view> own = patterns::own_boxes(map, source, target);
+    const std::unordered_set<std::string_view> own = patterns::own_boxes(map, *f->second, *t->second);
     const std::size_t before = boxes.foreign_count(e.points, own);
     if (before == 0) continue;
-    if (!children) children = children_of(nodes, map);
-
-    const Ends ends = ends_of(source, target);
-    const Aabb a = box_of(source), b = box_of(target);
-    const Aabb region{std::min(a.min_x, b.min_x), std::min(a.min_y, b.min_y), std::max(a.max_x, b.max_x),
-                      std::max(a.max_y, b.max_y)};
-    std::vector<Aabb> blocked = obstacles(*children, own, region.expanded(kReach));
-    for (Aabb& box : blocked) box = box.expanded(kClearance);
-    // The route may not run through its own end boxes either, except an end
-    // that holds the other one.
-    if (!ends.source_holds) blocked.push_back(a);
-    if (!ends.target_holds) blocked.push_back(b);
-
-    // Boxes beyond the reach that the new route runs through join the
-    // obstacles for another try.
-    std::optional<std::vector<Point>> route;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-      route = route_on_lanes(lane_end(source, e.points.front(), ends.source_holds, true),
-                             lane_end(target, e.points.back(), ends.target_holds, false), blocked);
-      if (!route) route = best_between_side_middles(source, target, ends, blocked);
-      if (!route) break;
-      const std::vector<Aabb> missed = boxes.foreign_boxes(*route, own);
-      if (missed.empty()) break;
-      for (const Aabb& box : missed) blocked.push_back(box.expanded(kClearance));
-    }
-    if (!route || route->size() < 2) continue;
-    if (boxes.foreign_count(*route, own, before) >= before) continue;
+    auto route = fresh.route(e, *f->second, *t->second, own);
+    if (!route || boxes.foreign_count(*route, own, before) >= before) continue;
     e.points = std::move(*route);
     ++changed;
   }

@@ -271,7 +271,7 @@ bool apply_patterns(std::span<SceneEdge> edges, std::span<const SceneNode> nodes
   for (const SceneEdge& e : edges) snapshot.push_back(e.points);
 
   assign_corridor_tracks(edges, map, &boxes);
-  changed = spread_arrow_fans(edges, map) || changed;
+  changed = spread_arrow_fans(edges, map, &boxes) || changed;
   for (SceneEdge& e : edges) {
     auto f = map.find(e.from), t = map.find(e.to);
     if (f == map.end() || t == map.end()) continue;

@@ -40,6 +40,20 @@ std::optional<std::vector<Point>> fix_channel_notch(std::span<const Point> point
 
 // ---- the steps that look at several edges at once ----
 
+// A horizontal segment of one route: segment `segment` of edge `edge`, at
+// `y`, from `lo` to `hi`.
+struct Run {
+  std::size_t edge;
+  std::size_t segment;
+  double y;
+  double lo;
+  double hi;
+};
+
+// The horizontal segments longer than `min_length` of all routes, ordered by
+// y (route order among equal ones).
+std::vector<Run> horizontal_runs(std::span<const SceneEdge> edges, double min_length);
+
 // Horizontal runs of different edges that overlap on (nearly) the same line
 // are moved onto tracks 14 apart. A run that ends a route moves only along
 // an east or west side of its box (clamped to the side), never off a north
@@ -50,15 +64,28 @@ class BoxIndex;
 void assign_corridor_tracks(std::span<SceneEdge> edges, const NodeMap& nodes, const BoxIndex* boxes = nullptr);
 
 // The ends of edges that meet the same side of the same box are spread
-// evenly along that side; true when a route changed.
-bool spread_arrow_fans(std::span<SceneEdge> edges, const NodeMap& nodes);
+// evenly along that side; true when a route changed. With a box index, an
+// end stays where its slot would carry the route into a box it did not
+// cross before.
+bool spread_arrow_fans(std::span<SceneEdge> edges, const NodeMap& nodes, const BoxIndex* boxes = nullptr);
 
 // The box of an edge's label grown by 8, or none for a blank label.
 std::optional<Aabb> label_chip(const SceneEdge& edge);
 
 // Moves a horizontal run that crosses another edge's label chip 16 up or
-// down, when that clears the chip and costs at most 17 in length.
+// down, when that clears the chip and costs at most 17 in length. Each
+// route meets the chips in edge order.
 void lift_runs_off_labels(std::span<SceneEdge> edges, const NodeMap& nodes, const BoxIndex* boxes = nullptr);
+
+// Where the horizontal run `segment` of a route may move when it would go to
+// `wanted`: a run that starts or ends the route drags that end along its box
+// side, which is fine on an east or west side (clamped to the side) and not
+// at all on a north or south side.
+std::optional<double> allowed_run_y(const SceneEdge& e, std::size_t segment, double wanted, const NodeMap& nodes);
+
+// One step of the above: moves the first horizontal run of `edge` that
+// crosses `chip`; true when the route changed.
+bool lift_off_chip(SceneEdge& edge, const Aabb& chip, const NodeMap& nodes, const BoxIndex* boxes);
 
 // Which side of a box a route end lies on ('W', 'E', 'N', 'S', within 3), or
 // 0 for none.

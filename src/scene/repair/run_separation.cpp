@@ -1,5 +1,9 @@
 #include "scene/repair/run_separation.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -28,22 +32,119 @@ std::vector<SceneNode> turned(std::span<const SceneNode> nodes) {
   return out;
 }
 
-void spread_horizontal_runs(std::span<SceneEdge> edges, std::span<const SceneNode> nodes) {
+// Runs closer than this to a parallel run they overlap are drawn as one.
+constexpr double kSameTrack = 1;
+// How far apart a nudged run keeps from the runs it overlaps, the step
+// between the tracks tried, and how many steps each way.
+constexpr double kNudgeGap = 4;
+constexpr double kNudgeStep = 5;
+constexpr int kNudgeSteps = 60;
+// Runs up to this long are too short to be told apart anyway.
+constexpr double kShortestRun = 1;
+// How close to a side a route end counts as lying on it.
+constexpr double kOnSide = 3;
+
+// Where a nudged run may go when it would go to `wanted`. A run that starts
+// or ends its route meets an east or west side of the end box there (it is
+// horizontal) and drags the end along that side, kept a little in from the
+// corners; a run lying along a north or south side stays.
+std::optional<double> nudged_y(const SceneEdge& e, std::size_t segment, double wanted, const NodeMap& map) {
+  double y = wanted;
+  const auto slide = [&](const std::string& id, Point end) {
+    auto it = map.find(id);
+    if (it == map.end()) return true;
+    const SceneNode& box = *it->second;
+    if (std::abs(end.first - box.x) > kOnSide && std::abs(end.first - (box.x + box.w)) > kOnSide) return false;
+    const double inset = std::min(kNudgeGap, box.h / 2);
+    y = std::clamp(y, box.y + inset, box.y + box.h - inset);
+    return true;
+  };
+  if (segment == 0 && !slide(e.from, e.points.front())) return std::nullopt;
+  if (segment + 2 == e.points.size() && !slide(e.to, e.points.back())) return std::nullopt;
+  return y;
+}
+
+// The runs already settled, by their y.
+class SettledRuns {
+ public:
+  // Whether a run of another edge overlapping lo..hi lies closer than `gap`
+  // to y.
+  bool near(std::size_t edge, double y, double lo, double hi, double gap) const {
+    for (auto it = by_y_.lower_bound(y - gap); it != by_y_.end() && it->first < y + gap; ++it) {
+      const Run& r = it->second;
+      if (r.edge != edge && std::min(hi, r.hi) - std::max(lo, r.lo) > 1 && std::abs(r.y - y) < gap) return true;
+    }
+    return false;
+  }
+  void add(const Run& r) { by_y_.emplace(r.y, r); }
+
+ private:
+  std::multimap<double, Run> by_y_;
+};
+
+// Moves each run that still lies on the track of an overlapping run of
+// another edge to the nearest free track a few pixels away, where its ends
+// may follow and its route crosses no box it did not cross before.
+void nudge_shared_runs(std::span<SceneEdge> edges, const NodeMap& map, const BoxIndex& boxes) {
+  SettledRuns settled;
+  // Runs that cannot move at all settle first, so the runs that share their
+  // track are the ones that step aside.
+  std::vector<Run> runs = horizontal_runs(edges, kShortestRun);
+  const auto pinned = [&](const Run& r) {
+    for (double d : {kNudgeStep, -kNudgeStep}) {
+      const auto y = nudged_y(edges[r.edge], r.segment, r.y + d, map);
+      if (y && std::abs(*y - r.y) > 0.5) return false;
+    }
+    return true;
+  };
+  std::stable_partition(runs.begin(), runs.end(), pinned);
+  for (Run r : runs) {
+    SceneEdge& e = edges[r.edge];
+    if (settled.near(r.edge, r.y, r.lo, r.hi, kSameTrack)) {
+      for (int step = 1; step <= kNudgeSteps * 2; ++step) {
+        const double wanted = r.y + kNudgeStep * ((step + 1) / 2) * (step % 2 ? 1 : -1);
+        const auto y = nudged_y(e, r.segment, wanted, map);
+        if (!y || settled.near(r.edge, *y, r.lo, r.hi, kNudgeGap)) continue;
+        std::vector<Point> moved = e.points;
+        moved[r.segment].second = *y;
+        moved[r.segment + 1].second = *y;
+        if (newly_foreign(e, moved, map, &boxes)) continue;
+        e.points = std::move(moved);
+        r.y = *y;
+        break;
+      }
+    }
+    settled.add(r);
+  }
+}
+
+// One orientation of the drawing: its boxes by id and indexed.
+struct Drawing {
+  explicit Drawing(std::span<const SceneNode> nodes) : boxes(nodes) {
+    for (const SceneNode& n : nodes) map[n.id] = &n;
+  }
   NodeMap map;
-  for (const SceneNode& n : nodes) map[n.id] = &n;
-  const BoxIndex boxes(nodes);
-  assign_corridor_tracks(edges, map, &boxes);
+  BoxIndex boxes;
+};
+
+void spread_horizontal_runs(std::span<SceneEdge> edges, const Drawing& drawing, bool nudge) {
+  if (nudge) nudge_shared_runs(edges, drawing.map, drawing.boxes);
+  else assign_corridor_tracks(edges, drawing.map, &drawing.boxes);
 }
 
 }  // namespace
 
 void separate_shared_runs(std::span<SceneEdge> edges, std::span<const SceneNode> nodes) {
   const std::vector<SceneNode> quarter = turned(nodes);
-  for (int round = 0; round < kRounds; ++round) {
-    spread_horizontal_runs(edges, nodes);
+  const Drawing upright(nodes), turned_drawing(quarter);
+  // Even tracks for bundles first, then single nudges for what still shares
+  // a track.
+  for (int round = 0; round <= kRounds; ++round) {
+    const bool nudge = round == kRounds;
+    spread_horizontal_runs(edges, upright, nudge);
     // Vertical runs are the horizontal runs of the drawing turned a quarter.
     swap_axes(edges);
-    spread_horizontal_runs(edges, quarter);
+    spread_horizontal_runs(edges, turned_drawing, nudge);
     swap_axes(edges);
   }
   // A moved run next to a run on the same line leaves a slanted joint.

@@ -28,41 +28,15 @@ constexpr double kMinFanSpan = 8;
 constexpr double kChipGrow = 8;
 constexpr double kChipMove = 16;
 constexpr double kChipCost = 17;
+// The cell size of the index over the label chips.
+constexpr double kChipCell = 128;
 
 const SceneNode* find(const NodeMap& nodes, std::string_view id) {
   auto it = nodes.find(id);
   return it == nodes.end() ? nullptr : it->second;
 }
 
-// A horizontal segment of one route.
-struct Run {
-  std::size_t edge;
-  std::size_t segment;
-  double y;
-  double lo;
-  double hi;
-};
-
 bool overlap(const Run& a, const Run& b) { return a.hi - 1 > b.lo && a.lo < b.hi - 1; }
-
-// Where the run of `segment` may move to when it would go to `wanted`: a
-// run that starts or ends its route drags that end along its box side, which
-// is fine on an east or west side (clamped to the side) and not at all on a
-// north or south side.
-std::optional<double> allowed_y(const SceneEdge& e, std::size_t segment, double wanted, const NodeMap& nodes) {
-  double y = wanted;
-  auto keep_on_side = [&](const std::string& node_id, Point end) -> bool {
-    const SceneNode* box = find(nodes, node_id);
-    if (!box) return true;
-    char side = side_of(*box, end);
-    if (side == 'N' || side == 'S') return false;
-    if (side == 'E' || side == 'W') y = std::clamp(y, box->y, box->y + box->h);
-    return true;
-  };
-  if (segment == 0 && !keep_on_side(e.from, e.points.front())) return std::nullopt;
-  if (segment + 2 == e.points.size() && !keep_on_side(e.to, e.points.back())) return std::nullopt;
-  return y;
-}
 
 void move_run_points(std::vector<Point>& points, std::size_t segment, double y) {
   points[segment].second = y;
@@ -79,7 +53,7 @@ void spread_cluster(std::span<SceneEdge> edges, std::vector<Run> cluster, const 
   for (std::size_t k = 0; k < cluster.size(); ++k) {
     double track = y0 + kTrack * static_cast<double>(k) - kTrack * (n - 1) / 2;
     SceneEdge& e = edges[cluster[k].edge];
-    auto y = allowed_y(e, cluster[k].segment, track, nodes);
+    auto y = allowed_run_y(e, cluster[k].segment, track, nodes);
     if (!y) continue;
     std::vector<Point> moved = e.points;
     move_run_points(moved, cluster[k].segment, *y);
@@ -106,6 +80,40 @@ std::vector<std::vector<Run>> overlap_clusters(const std::vector<Run>& corridor)
 }
 
 }  // namespace
+
+// Where the run of `segment` may move to when it would go to `wanted`: a
+// run that starts or ends its route drags that end along its box side, which
+// is fine on an east or west side (clamped to the side) and not at all on a
+// north or south side.
+std::optional<double> allowed_run_y(const SceneEdge& e, std::size_t segment, double wanted, const NodeMap& nodes) {
+  double y = wanted;
+  auto keep_on_side = [&](const std::string& node_id, Point end) -> bool {
+    const SceneNode* box = find(nodes, node_id);
+    if (!box) return true;
+    char side = side_of(*box, end);
+    if (side == 'N' || side == 'S') return false;
+    if (side == 'E' || side == 'W') y = std::clamp(y, box->y, box->y + box->h);
+    return true;
+  };
+  if (segment == 0 && !keep_on_side(e.from, e.points.front())) return std::nullopt;
+  if (segment + 2 == e.points.size() && !keep_on_side(e.to, e.points.back())) return std::nullopt;
+  return y;
+}
+
+std::vector<Run> horizontal_runs(std::span<const SceneEdge> edges, double min_length) {
+  std::vector<Run> runs;
+  for (std::size_t e = 0; e < edges.size(); ++e) {
+    const auto& pts = edges[e].points;
+    for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+      double dx = std::abs(pts[i + 1].first - pts[i].first), dy = std::abs(pts[i + 1].second - pts[i].second);
+      if (dy < kNear && dx > min_length)
+        runs.push_back({e, i, pts[i].second, std::min(pts[i].first, pts[i + 1].first),
+                        std::max(pts[i].first, pts[i + 1].first)});
+    }
+  }
+  std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.y < b.y; });
+  return runs;
+}
 
 std::vector<Point> without_near_duplicates(std::span<const Point> points) {
   std::vector<Point> out;
@@ -139,18 +147,8 @@ char side_of(const SceneNode& box, Point p) {
 }
 
 void assign_corridor_tracks(std::span<SceneEdge> edges, const NodeMap& nodes, const BoxIndex* boxes) {
-  std::vector<Run> runs;
-  for (std::size_t e = 0; e < edges.size(); ++e) {
-    const auto& pts = edges[e].points;
-    for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
-      double dx = std::abs(pts[i + 1].first - pts[i].first), dy = std::abs(pts[i + 1].second - pts[i].second);
-      if (dy < kNear && dx > kMinRun)
-        runs.push_back({e, i, pts[i].second, std::min(pts[i].first, pts[i + 1].first),
-                        std::max(pts[i].first, pts[i + 1].first)});
-    }
-  }
+  std::vector<Run> runs = horizontal_runs(edges, kMinRun);
   if (runs.size() < 2) return;
-  std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.y < b.y; });
   for (std::size_t start = 0; start < runs.size();) {
     std::size_t end = start + 1;
     while (end < runs.size() && runs[end].y - runs[start].y < kCorridorReach) ++end;
@@ -162,7 +160,40 @@ void assign_corridor_tracks(std::span<SceneEdge> edges, const NodeMap& nodes, co
   for (SceneEdge& e : edges) e.points = without_near_duplicates(e.points);
 }
 
-bool spread_arrow_fans(std::span<SceneEdge> edges, const NodeMap& nodes) {
+namespace {
+
+// The route with its end at the target (or source) moved along its side to
+// `q`. The point next to the end follows when the last run meets the side
+// square; when that neighbour is the route's other end it stays on its own
+// box, and a jog halfway joins the two.
+std::vector<Point> fanned_end(std::vector<Point> pts, bool at_target, bool along_y, double q) {
+  const std::size_t ei = at_target ? pts.size() - 1 : 0;
+  const std::size_t pi = at_target ? pts.size() - 2 : 1;
+  const Point e = pts[ei], p = pts[pi];
+  const bool keeps_p = along_y ? (std::abs(p.first - e.first) < 1 && std::abs(p.second - e.second) >= 1)
+                               : (std::abs(p.second - e.second) < 1 && std::abs(p.first - e.first) >= 1);
+  const Point moved_e = along_y ? Point{e.first, q} : Point{q, e.second};
+  if (keeps_p || pts.size() > 2) {
+    pts[ei] = moved_e;
+    if (!keeps_p) (along_y ? pts[pi].second : pts[pi].first) = q;
+  } else {
+    std::vector<Point> jog;
+    if (along_y) {
+      double mx = (p.first + e.first) / 2;
+      jog = {p, {mx, p.second}, {mx, q}, moved_e};
+    } else {
+      double my = (p.second + e.second) / 2;
+      jog = {p, {p.first, my}, {q, my}, moved_e};
+    }
+    if (!at_target) std::reverse(jog.begin(), jog.end());
+    pts = std::move(jog);
+  }
+  return without_near_duplicates(pts);
+}
+
+}  // namespace
+
+bool spread_arrow_fans(std::span<SceneEdge> edges, const NodeMap& nodes, const BoxIndex* boxes) {
   // Keys sorted by (node id, side, end), so the drawing does not depend on
   // the order of a hash map.
   std::map<std::tuple<std::string_view, char, bool>, std::vector<std::size_t>> fans;
@@ -193,33 +224,14 @@ bool spread_arrow_fans(std::span<SceneEdge> edges, const NodeMap& nodes) {
     });
     const double n = static_cast<double>(list.size());
     for (std::size_t k = 0; k < list.size(); ++k) {
-      auto& pts = edges[list[k]].points;
+      SceneEdge& edge = edges[list[k]];
       const double q = lo + span * static_cast<double>(k + 1) / (n + 1);
-      const std::size_t ei = at_target ? pts.size() - 1 : 0;
-      const std::size_t pi = at_target ? pts.size() - 2 : 1;
-      Point e = pts[ei], p = pts[pi];
-      const bool keeps_p = along_y ? (std::abs(p.first - e.first) < 1 && std::abs(p.second - e.second) >= 1)
-                                   : (std::abs(p.second - e.second) < 1 && std::abs(p.first - e.first) >= 1);
-      Point moved_e = along_y ? Point{e.first, q} : Point{q, e.second};
-      if (moved_e != e) changed = true;
-      if (keeps_p || pts.size() > 2) {
-        pts[ei] = moved_e;
-        if (!keeps_p) (along_y ? pts[pi].second : pts[pi].first) = q;
-      } else {
-        // The neighbour is the route's other end: it stays on its own box,
-        // and a jog halfway joins the two.
-        std::vector<Point> jog;
-        if (along_y) {
-          double mx = (p.first + e.first) / 2;
-          jog = {p, {mx, p.second}, {mx, q}, moved_e};
-        } else {
-          double my = (p.second + e.second) / 2;
-          jog = {p, {p.first, my}, {q, my}, moved_e};
-        }
-        if (!at_target) std::reverse(jog.begin(), jog.end());
-        pts = jog;
-      }
-      pts = without_near_duplicates(pts);
+      std::vector<Point> moved = fanned_end(edge.points, at_target, along_y, q);
+      // A fan slot that would carry the route into a box it does not belong
+      // to is given up: the end keeps its place.
+      if (moved == edge.points || newly_foreign(edge, moved, nodes, boxes)) continue;
+      edge.points = std::move(moved);
+      changed = true;
     }
   }
   return changed;
@@ -230,36 +242,68 @@ std::optional<Aabb> label_chip(const SceneEdge& edge) {
   return text_aabb(edge.label_x, edge.label_y, kEdgeLabelFont, edge.label).expanded(kChipGrow);
 }
 
+namespace {
+
+// The box around a route's points.
+Aabb extent_of(std::span<const Point> pts) {
+  Aabb box{pts[0].first, pts[0].second, pts[0].first, pts[0].second};
+  for (const Point& p : pts)
+    box = {std::min(box.min_x, p.first), std::min(box.min_y, p.second), std::max(box.max_x, p.first),
+           std::max(box.max_y, p.second)};
+  return box;
+}
+
+}  // namespace
+
+bool lift_off_chip(SceneEdge& edge, const Aabb& chip, const NodeMap& nodes, const BoxIndex* boxes) {
+  auto& pts = edge.points;
+  std::optional<std::size_t> hit;
+  for (std::size_t s = 0; s + 1 < pts.size() && !hit; ++s)
+    if (std::abs(pts[s + 1].second - pts[s].second) <= kNear &&
+        segment_hits_aabb(chip, pts[s].first, pts[s].second, pts[s + 1].first, pts[s + 1].second))
+      hit = s;
+  if (!hit) return false;
+  const double y = pts[*hit].second, length = route_length(pts);
+  for (double wanted : {y - kChipMove, y + kChipMove}) {
+    auto allowed = allowed_run_y(edge, *hit, wanted, nodes);
+    if (!allowed) continue;
+    std::vector<Point> copy = pts;
+    move_run_points(copy, *hit, *allowed);
+    if (segment_hits_aabb(chip, copy[*hit].first, copy[*hit].second, copy[*hit + 1].first, copy[*hit + 1].second))
+      continue;
+    if (route_length(copy) > length + kChipCost) continue;
+    if (newly_foreign(edge, copy, nodes, boxes)) continue;
+    pts = without_near_duplicates(copy);
+    return true;
+  }
+  return false;
+}
+
 void lift_runs_off_labels(std::span<SceneEdge> edges, const NodeMap& nodes, const BoxIndex* boxes) {
-  std::vector<std::optional<Aabb>> chips;
-  chips.reserve(edges.size());
-  for (const SceneEdge& e : edges) chips.push_back(label_chip(e));
+  // The chips, indexed: a chip can only meet a run inside the route's extent,
+  // so each route looks at the chips there, in edge order as before.
+  std::vector<Aabb> chips;
+  std::vector<std::size_t> owner;
+  for (std::size_t i = 0; i < edges.size(); ++i)
+    if (auto chip = label_chip(edges[i])) {
+      chips.push_back(*chip);
+      owner.push_back(i);
+    }
+  const SpatialHash index = SpatialHash::build(chips, kChipCell);
   for (std::size_t i = 0; i < edges.size(); ++i) {
     SceneEdge& edge = edges[i];
     if (edge.points.size() < 2) continue;
-    for (std::size_t c = 0; c < chips.size(); ++c) {
-      if (c == i || !chips[c]) continue;
-      const Aabb& chip = *chips[c];
-      auto& pts = edge.points;
-      std::optional<std::size_t> hit;
-      for (std::size_t s = 0; s + 1 < pts.size() && !hit; ++s)
-        if (std::abs(pts[s + 1].second - pts[s].second) <= kNear &&
-            segment_hits_aabb(chip, pts[s].first, pts[s].second, pts[s + 1].first, pts[s + 1].second))
-          hit = s;
-      if (!hit) continue;
-      const double y = pts[*hit].second, length = route_length(pts);
-      for (double wanted : {y - kChipMove, y + kChipMove}) {
-        auto allowed = allowed_y(edge, *hit, wanted, nodes);
-        if (!allowed) continue;
-        std::vector<Point> copy = pts;
-        move_run_points(copy, *hit, *allowed);
-        if (segment_hits_aabb(chip, copy[*hit].first, copy[*hit].second, copy[*hit + 1].first, copy[*hit + 1].second))
-          continue;
-        if (route_length(copy) > length + kChipCost) continue;
-        if (newly_foreign(edge, copy, nodes, boxes)) continue;
-        pts = without_near_duplicates(copy);
-        break;
-      }
+    std::vector<std::size_t> near = index.query_aabb(extent_of(edge.points));
+    std::sort(near.begin(), near.end());
+    for (std::size_t k = 0; k < near.size(); ++k) {
+      const std::size_t c = near[k];
+      if (owner[c] == i || !lift_off_chip(edge, chips[c], nodes, boxes)) continue;
+      // The route moved: the chips still to look at are those after this one
+      // near its new extent.
+      std::vector<std::size_t> after = index.query_aabb(extent_of(edge.points));
+      std::sort(after.begin(), after.end());
+      near.assign(std::upper_bound(after.begin(), after.end(), c), after.end());
+      k = static_cast<std::size_t>(-1);
     }
   }
 }

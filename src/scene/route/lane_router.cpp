@@ -88,6 +88,39 @@ class LaneGrid {
   std::vector<char> down_;    // move (i, j) → (i, j + 1) blocked
 };
 
+// The search's cost and way back per state, kept per thread between routes
+// so a route does not pay for allocating and clearing them: a state counts as
+// reached only when its stamp is the current search's.
+struct SearchBuffers {
+  std::vector<double> cost;
+  std::vector<std::uint32_t> before;
+  std::vector<std::uint32_t> stamp;
+  std::uint32_t current = 0;
+
+  double cost_of(std::size_t s) const {
+    return stamp[s] == current ? cost[s] : std::numeric_limits<double>::infinity();
+  }
+  void reach(std::size_t s, double c, std::uint32_t from) {
+    cost[s] = c;
+    before[s] = from;
+    stamp[s] = current;
+  }
+};
+
+SearchBuffers& search_buffers(std::size_t states) {
+  thread_local SearchBuffers buffers;
+  if (buffers.stamp.size() < states) {
+    buffers.cost.resize(states);
+    buffers.before.resize(states);
+    buffers.stamp.resize(states, 0);
+  }
+  if (++buffers.current == 0) {
+    std::fill(buffers.stamp.begin(), buffers.stamp.end(), 0);
+    buffers.current = 1;
+  }
+  return buffers;
+}
+
 // Drops the middle points of straight runs.
 std::vector<Point> corners_only(const std::vector<Point>& path) {
   std::vector<Point> out;
@@ -136,25 +169,34 @@ std::optional<std::vector<Point>> route_on_lanes(LaneEnd from, LaneEnd to, std::
   // Search states: a crossing and the heading of the move that reached it.
   const auto state = [&](std::size_t i, std::size_t j, int h) { return (j * nx + i) * 4 + static_cast<std::size_t>(h); };
   const std::size_t states = nx * ny * 4;
-  std::vector<double> cost(states, std::numeric_limits<double>::infinity());
-  std::vector<std::uint32_t> before(states, std::numeric_limits<std::uint32_t>::max());
+  SearchBuffers& buffers = search_buffers(states);
   using Entry = std::pair<double, std::uint32_t>;
   std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
 
   const std::size_t si = index_of(grid.xs(), from.at.first), sj = index_of(grid.ys(), from.at.second);
   const std::size_t ti = index_of(grid.xs(), to.at.first), tj = index_of(grid.ys(), to.at.second);
+  // The distance along the axes to the target never exceeds the cost still
+  // to pay, so searching in the order of cost plus that distance finds the
+  // cheapest route first while looking at far fewer states.
+  const auto remaining = [&](std::size_t i, std::size_t j) {
+    return std::abs(grid.xs()[i] - to.at.first) + std::abs(grid.ys()[j] - to.at.second);
+  };
   const int first = static_cast<int>(from.heading), last = static_cast<int>(to.heading);
   const std::size_t start = state(si, sj, first);
-  cost[start] = 0;
-  queue.emplace(0.0, static_cast<std::uint32_t>(start));
+  buffers.reach(start, 0, static_cast<std::uint32_t>(start));
+  queue.emplace(remaining(si, sj), static_cast<std::uint32_t>(start));
   std::size_t goal = states;
   while (!queue.empty()) {
-    auto [c, s] = queue.top();
-    queue.pop();
-    if (c > cost[s]) continue;
+    const std::uint32_t s = queue.top().second;
+    const double c = buffers.cost_of(s);
     const std::size_t cell = s / 4;
     const int heading = static_cast<int>(s % 4);
     const std::size_t i = cell % nx, j = cell / nx;
+    if (queue.top().first > c + remaining(i, j)) {
+      queue.pop();
+      continue;
+    }
+    queue.pop();
     if (i == ti && j == tj && heading == last && s != start) {
       goal = s;
       break;
@@ -167,17 +209,16 @@ std::optional<std::vector<Point>> route_on_lanes(LaneEnd from, LaneEnd to, std::
       const double length = std::abs(grid.xs()[ni] - grid.xs()[i]) + std::abs(grid.ys()[nj] - grid.ys()[j]);
       const double next = c + length + (h == heading ? 0 : options.bend_cost);
       const std::size_t n = state(ni, nj, h);
-      if (next < cost[n]) {
-        cost[n] = next;
-        before[n] = static_cast<std::uint32_t>(s);
-        queue.emplace(next, static_cast<std::uint32_t>(n));
+      if (next < buffers.cost_of(n)) {
+        buffers.reach(n, next, s);
+        queue.emplace(next + remaining(ni, nj), static_cast<std::uint32_t>(n));
       }
     }
   }
   if (goal == states) return std::nullopt;
 
   std::vector<Point> path;
-  for (std::size_t s = goal;; s = before[s]) {
+  for (std::size_t s = goal;; s = buffers.before[s]) {
     const std::size_t cell = s / 4;
     path.emplace_back(grid.xs()[cell % nx], grid.ys()[cell / nx]);
     if (s == start) break;

@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <compare>
 #include <cstdint>
 #include <limits>
 #include <numeric>
 #include <optional>
 #include <tuple>
 
-#include "scene/geom/polyline.hpp"
+#include "scene/route/lattice.hpp"
+#include "scene/route/min_cost_queue.hpp"
+#include "scene/route/stub_route.hpp"
 
 namespace borvane::scene {
 
@@ -18,51 +19,23 @@ namespace {
 
 constexpr double kCellSize = 64;
 
-// ---- lattice keys ----
-
-// A point of the search: coordinates doubled and rounded to the nearest
-// integer (halves away from zero), so the router works on a half-unit lattice
-// and points that round together are one node.
-struct NodeKey {
-  std::int64_t kx = 0;
-  std::int64_t ky = 0;
-  auto operator<=>(const NodeKey&) const = default;
-};
-
-// v rounded to the nearest integer, halves away from zero, like llround but
-// without the library call in the common range (where v - trunc(v) is exact).
-std::int64_t round_half_away(double v) {
-  if (!(std::abs(v) < 9.0e18)) return std::llround(v);
-  auto whole = static_cast<std::int64_t>(v);
-  const double rest = v - static_cast<double>(whole);
-  if (rest >= 0.5) ++whole;
-  if (rest <= -0.5) --whole;
-  return whole;
-}
-
-NodeKey key_of(Point p) { return {round_half_away(2 * p.first), round_half_away(2 * p.second)}; }
-
-Point point_of(NodeKey k) { return {static_cast<double>(k.kx) / 2, static_cast<double>(k.ky) / 2}; }
-
-// Links join keys that agree in exactly one coordinate.
-bool aligned(NodeKey a, NodeKey b) { return (a.kx == b.kx) != (a.ky == b.ky); }
-
-// Orthogonal length between two keys' points; exact, since both lie on the
-// half-unit lattice.
-double link_length(NodeKey a, NodeKey b) {
-  return static_cast<double>(std::llabs(a.kx - b.kx) + std::llabs(a.ky - b.ky)) / 2;
-}
+using lattice::aligned;
+using lattice::key_of;
+using lattice::link_length;
+using lattice::NodeKey;
+using lattice::point_of;
 
 // Least-significant-digit radix sort by bytes, skipping the bytes on which
 // all words agree (most of the eight, for the words built below).
-void radix_sort(std::vector<std::uint64_t>& words) {
+// `buffer` is working memory.
+void radix_sort(std::vector<std::uint64_t>& words, std::vector<std::uint64_t>& buffer) {
   if (words.size() < 2048) {  // below this a comparison sort wins
     std::sort(words.begin(), words.end());
     return;
   }
   std::uint64_t varying = 0;
   for (std::uint64_t w : words) varying |= w ^ words.front();
-  std::vector<std::uint64_t> buffer(words.size());
+  buffer.resize(words.size());
   for (int shift = 0; shift < 64; shift += 8) {
     if (((varying >> shift) & 0xffU) == 0) continue;
     std::array<std::uint32_t, 257> start{};
@@ -104,17 +77,18 @@ struct Packing {
   }
 };
 
-// Sorts keys by (kx, ky) and removes repeats.
-void sort_unique(std::vector<NodeKey>& keys) {
+// Sorts keys by (kx, ky) and removes repeats; `words` and `buffer` are
+// working memory.
+void sort_unique(std::vector<NodeKey>& keys, std::vector<std::uint64_t>& words, std::vector<std::uint64_t>& buffer) {
   const Packing packing = Packing::of(keys);
   if (!packing.fits) {
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     return;
   }
-  std::vector<std::uint64_t> words(keys.size());
+  words.resize(keys.size());
   std::transform(keys.begin(), keys.end(), words.begin(), [&](NodeKey k) { return packing.word(k); });
-  radix_sort(words);
+  radix_sort(words, buffer);
   words.erase(std::unique(words.begin(), words.end()), words.end());
   keys.resize(words.size());
   std::transform(words.begin(), words.end(), keys.begin(), [&](std::uint64_t w) { return packing.key(w); });
@@ -122,27 +96,28 @@ void sort_unique(std::vector<NodeKey>& keys) {
 
 // The numbers of sorted keys ordered by (ky, kx). Among keys of one ky the
 // number already follows kx, so ordering by (ky, number) is the same.
-std::vector<std::uint32_t> row_order(const std::vector<NodeKey>& keys) {
-  std::vector<std::uint32_t> order(keys.size());
+void row_order(const std::vector<NodeKey>& keys, std::vector<std::uint32_t>& order, std::vector<std::uint64_t>& words,
+               std::vector<std::uint64_t>& buffer) {
+  order.resize(keys.size());
   std::iota(order.begin(), order.end(), 0U);
   const Packing packing = Packing::of(keys);
   if (!packing.fits) {
     std::sort(order.begin(), order.end(),
               [&](std::uint32_t l, std::uint32_t r) { return std::tie(keys[l].ky, l) < std::tie(keys[r].ky, r); });
-    return order;
+    return;
   }
-  std::vector<std::uint64_t> words(keys.size());
+  words.resize(keys.size());
   for (std::uint32_t i = 0; i < keys.size(); ++i) words[i] = (Packing::spread(packing.min_y, keys[i].ky) << 32) | i;
-  radix_sort(words);
+  radix_sort(words, buffer);
   std::transform(words.begin(), words.end(), order.begin(),
                  [](std::uint64_t w) { return static_cast<std::uint32_t>(w & 0xffffffffU); });
-  return order;
 }
 
 // The ports, the stub ends and every enlarged obstacle's corners and side
 // middles, as keys sorted by (kx, ky) without repeats.
-std::vector<NodeKey> candidate_keys(std::span<const Point> fixed, std::span<const Aabb> boxes) {
-  std::vector<NodeKey> keys;
+void candidate_keys(std::span<const Point> fixed, std::span<const Aabb> boxes, std::vector<NodeKey>& keys,
+                    std::vector<std::uint64_t>& words, std::vector<std::uint64_t>& buffer) {
+  keys.clear();
   keys.reserve(fixed.size() + 8 * boxes.size());
   for (Point p : fixed) keys.push_back(key_of(p));
   for (const Aabb& b : boxes) {
@@ -153,8 +128,7 @@ std::vector<NodeKey> candidate_keys(std::span<const Point> fixed, std::span<cons
       keys.push_back(key_of(p));
     }
   }
-  sort_unique(keys);
-  return keys;
+  sort_unique(keys, words, buffer);
 }
 
 // ---- visibility graph ----
@@ -195,9 +169,26 @@ bool link_clear(const SpatialHash& hash, std::span<const Aabb> boxes, Point p, P
 // the same start, the scan stops, so the work follows the number of visible
 // pairs. The boxes are exactly those the index holds, so the verdicts are
 // those of testing each pair through the index.
+// A box crossing the lines of one direction, for the sweep.
+struct LineInterval {
+  double lo;  // extent along the line
+  double hi;
+  double perp_lo;  // extent across it
+  double perp_hi;
+  std::uint32_t box;
+};
+
+// The sweep's working memory, kept from route to route.
+struct SweepMemory {
+  std::vector<LineInterval> waiting;
+  std::vector<LineInterval> active;
+  std::vector<double> hi_before;
+};
+
 class LineLinker {
  public:
-  LineLinker(const std::vector<NodeKey>& keys, std::span<const Aabb> boxes, const SpatialHash& hash, bool horizontal);
+  LineLinker(const std::vector<NodeKey>& keys, std::span<const Aabb> boxes, const SpatialHash& hash, bool horizontal,
+             SweepMemory& memory);
 
   // `members`: key numbers in ascending order along the line. Appends every
   // visible pair (lower number first) to `pairs`, packed as (i << 32) | j.
@@ -206,13 +197,7 @@ class LineLinker {
  private:
   enum class Verdict { Clear, Blocked, BlockedOnwards };
 
-  struct Interval {
-    double lo;  // extent along the line
-    double hi;
-    double perp_lo;  // extent across it
-    double perp_hi;
-    std::uint32_t box;
-  };
+  using Interval = LineInterval;
 
   double along(std::uint32_t k) const { return static_cast<double>(horizontal_ ? keys_[k].kx : keys_[k].ky) / 2; }
   double across(std::uint32_t k) const { return static_cast<double>(horizontal_ ? keys_[k].ky : keys_[k].kx) / 2; }
@@ -225,17 +210,24 @@ class LineLinker {
   const std::vector<NodeKey>& keys_;
   std::span<const Aabb> boxes_;
   const bool horizontal_;
-  std::vector<Interval> waiting_;  // boxes the sweep has not reached, by perp_lo
+  std::vector<Interval>& waiting_;  // boxes the sweep has not reached, by perp_lo
   std::size_t next_waiting_ = 0;
-  std::vector<Interval> active_;   // boxes crossing the current line, by lo
-  std::size_t used_ = 0;           // active_[0, used_) start before the line's end
-  std::vector<double> hi_before_;  // hi_before_[k]: max hi of active_[0, k)
+  std::vector<Interval>& active_;   // boxes crossing the current line, by lo
+  std::size_t used_ = 0;            // active_[0, used_) start before the line's end
+  std::vector<double>& hi_before_;  // hi_before_[k]: max hi of active_[0, k)
   double margin_ = 0;
 };
 
 LineLinker::LineLinker(const std::vector<NodeKey>& keys, std::span<const Aabb> boxes, const SpatialHash& hash,
-                       bool horizontal)
-    : keys_(keys), boxes_(boxes), horizontal_(horizontal) {
+                       bool horizontal, SweepMemory& memory)
+    : keys_(keys),
+      boxes_(boxes),
+      horizontal_(horizontal),
+      waiting_(memory.waiting),
+      active_(memory.active),
+      hi_before_(memory.hi_before) {
+  waiting_.clear();
+  active_.clear();
   for (std::size_t i = 0; i < boxes.size(); ++i) {
     const Aabb& b = boxes[i];
     if (!hash.indexes(b)) continue;
@@ -337,24 +329,48 @@ void for_each_line(std::span<const std::uint32_t> order, Same&& same, Visit&& vi
   }
 }
 
-// The visible pairs among the sorted candidate keys, as (i << 32) | j with
-// i < j: those of the columns, then those of the rows.
-std::vector<std::uint64_t> visible_pairs(const std::vector<NodeKey>& keys, std::span<const Aabb> boxes,
-                                         const SpatialHash& hash) {
-  std::vector<std::uint32_t> by_column(keys.size());
-  std::iota(by_column.begin(), by_column.end(), 0U);
-  const std::vector<std::uint32_t> by_row = row_order(keys);
+// The working memory of a route. Each thread keeps one and every route reuses
+// it: with many obstacles, giving these arrays back to the system after a
+// route and faulting them in again for the next costs about as much as the
+// search itself.
+struct RouteMemory {
+  std::vector<Aabb> boxes;
+  SpatialHash hash;
+  std::vector<std::uint64_t> words;
+  std::vector<std::uint64_t> radix;
+  std::vector<std::uint32_t> by_column;
+  std::vector<std::uint32_t> by_row;
   std::vector<std::uint64_t> pairs;
+  SweepMemory sweep;
+  VisibilityGraph graph;
+  std::vector<std::uint32_t> fill;
+  std::vector<double> distance;
+  std::vector<std::uint32_t> predecessor;
+  std::vector<bool> visited;
+  MinCostQueue queue;
+};
+
+// The visible pairs among the sorted candidate keys, as (i << 32) | j with
+// i < j, into memory.pairs: those of the columns, then those of the rows.
+void visible_pairs(const std::vector<NodeKey>& keys, std::span<const Aabb> boxes, const SpatialHash& hash,
+                   RouteMemory& memory) {
+  std::vector<std::uint32_t>& by_column = memory.by_column;
+  by_column.resize(keys.size());
+  std::iota(by_column.begin(), by_column.end(), 0U);
+  row_order(keys, memory.by_row, memory.words, memory.radix);
+  std::vector<std::uint64_t>& pairs = memory.pairs;
+  pairs.clear();
   pairs.reserve(2 * keys.size());
-  LineLinker columns(keys, boxes, hash, false);
+  {
+    LineLinker columns(keys, boxes, hash, false, memory.sweep);
+    for_each_line(
+        by_column, [&](std::uint32_t l, std::uint32_t r) { return keys[l].kx == keys[r].kx; },
+        [&](std::span<const std::uint32_t> line) { columns.link(line, pairs); });
+  }
+  LineLinker rows(keys, boxes, hash, true, memory.sweep);
   for_each_line(
-      by_column, [&](std::uint32_t l, std::uint32_t r) { return keys[l].kx == keys[r].kx; },
-      [&](std::span<const std::uint32_t> line) { columns.link(line, pairs); });
-  LineLinker rows(keys, boxes, hash, true);
-  for_each_line(
-      by_row, [&](std::uint32_t l, std::uint32_t r) { return keys[l].ky == keys[r].ky; },
+      memory.by_row, [&](std::uint32_t l, std::uint32_t r) { return keys[l].ky == keys[r].ky; },
       [&](std::span<const std::uint32_t> line) { rows.link(line, pairs); });
-  return pairs;
 }
 
 // The number of a key: its place among the sorted candidates, else among the
@@ -391,12 +407,15 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> port_links(std::vector<Node
   return accepted;
 }
 
-VisibilityGraph build_graph(std::span<const Point> fixed, std::span<const Aabb> boxes) {
-  const SpatialHash hash = SpatialHash::build(boxes, kCellSize);
-  VisibilityGraph graph;
-  graph.keys = candidate_keys(fixed, boxes);
+// Builds the graph into memory.graph.
+void build_graph(std::span<const Point> fixed, std::span<const Aabb> boxes, RouteMemory& memory) {
+  memory.hash.rebuild(boxes, kCellSize);
+  const SpatialHash& hash = memory.hash;
+  VisibilityGraph& graph = memory.graph;
+  candidate_keys(fixed, boxes, graph.keys, memory.words, memory.radix);
   graph.candidates = graph.keys.size();
-  const std::vector<std::uint64_t> pairs = visible_pairs(graph.keys, boxes, hash);
+  visible_pairs(graph.keys, boxes, hash, memory);
+  const std::vector<std::uint64_t>& pairs = memory.pairs;
   const auto extra = port_links(graph.keys, graph.candidates, fixed, boxes, hash);
 
   const auto low = [](std::uint64_t p) { return static_cast<std::uint32_t>(p & 0xffffffffU); };
@@ -410,7 +429,8 @@ VisibilityGraph build_graph(std::span<const Point> fixed, std::span<const Aabb> 
   for (const auto& [u, v] : extra) count(u, v);
   std::partial_sum(graph.first.begin(), graph.first.end(), graph.first.begin());
   graph.neighbours.resize(graph.first.back());
-  std::vector<std::uint32_t> fill(graph.first.begin(), graph.first.end() - 1);
+  std::vector<std::uint32_t>& fill = memory.fill;
+  fill.assign(graph.first.begin(), graph.first.end() - 1);
   const auto add = [&](std::uint32_t u, std::uint32_t v) {
     graph.neighbours[fill[u]++] = v;
     graph.neighbours[fill[v]++] = u;
@@ -424,85 +444,24 @@ VisibilityGraph build_graph(std::span<const Point> fixed, std::span<const Aabb> 
     std::sort(graph.neighbours.begin() + graph.first[k], graph.neighbours.begin() + fill[k]);
   }
   for (const auto& [u, v] : extra) add(u, v);
-  return graph;
 }
 
 // ---- shortest path ----
 
-struct QueueEntry {
-  double cost;
-  std::uint32_t node;
-};
-
-// Array binary min-heap on cost alone. Among equally long routes the order of
-// removal decides which one is found, so the sift rules are fixed: a pop
-// moves the last entry to the root, walks it down to the bottom level always
-// into the cheaper child (the right one on ties) and then back up while it
-// is strictly cheaper than its parent.
-class MinCostQueue {
- public:
-  bool empty() const { return heap_.empty(); }
-
-  void push(QueueEntry entry) {
-    heap_.push_back(entry);
-    sift_up(heap_.size() - 1);
-  }
-
-  QueueEntry pop() {
-    const QueueEntry top = heap_.front();
-    const QueueEntry last = heap_.back();
-    heap_.pop_back();
-    if (!heap_.empty()) {
-      heap_.front() = last;
-      sift_down_to_bottom();
-    }
-    return top;
-  }
-
- private:
-  void sift_up(std::size_t pos) {
-    const QueueEntry moving = heap_[pos];
-    while (pos > 0) {
-      const std::size_t parent = (pos - 1) / 2;
-      if (!(moving.cost < heap_[parent].cost)) break;
-      heap_[pos] = heap_[parent];
-      pos = parent;
-    }
-    heap_[pos] = moving;
-  }
-
-  void sift_down_to_bottom() {
-    const std::size_t end = heap_.size();
-    const QueueEntry moving = heap_[0];
-    std::size_t pos = 0;
-    std::size_t child = 1;
-    while (child + 1 < end) {
-      if (heap_[child + 1].cost <= heap_[child].cost) ++child;
-      heap_[pos] = heap_[child];
-      pos = child;
-      child = 2 * pos + 1;
-    }
-    if (child + 1 == end) {
-      heap_[pos] = heap_[child];
-      pos = child;
-    }
-    heap_[pos] = moving;
-    sift_up(pos);
-  }
-
-  std::vector<QueueEntry> heap_;
-};
-
 // Dijkstra from `start` to `target`; the path's points, or none when the
 // graph does not connect them.
-std::optional<std::vector<Point>> shortest_path(const VisibilityGraph& graph, std::uint32_t start,
-                                                std::uint32_t target) {
+std::optional<std::vector<Point>> shortest_path(std::uint32_t start, std::uint32_t target, RouteMemory& memory) {
+  const VisibilityGraph& graph = memory.graph;
   const std::size_t n = graph.keys.size();
   constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
-  std::vector<double> distance(n, std::numeric_limits<double>::infinity());
-  std::vector<std::uint32_t> predecessor(n, kNone);
-  std::vector<bool> visited(n, false);
-  MinCostQueue queue;
+  std::vector<double>& distance = memory.distance;
+  std::vector<std::uint32_t>& predecessor = memory.predecessor;
+  std::vector<bool>& visited = memory.visited;
+  distance.assign(n, std::numeric_limits<double>::infinity());
+  predecessor.assign(n, kNone);
+  visited.assign(n, false);
+  MinCostQueue& queue = memory.queue;
+  queue.clear();
   distance[start] = 0;
   queue.push({0, start});
   while (!queue.empty()) {
@@ -528,63 +487,27 @@ std::optional<std::vector<Point>> shortest_path(const VisibilityGraph& graph, st
   return std::nullopt;
 }
 
-// ---- fallback and clean-up ----
-
-// The route when the graph does not connect the ports: up from both stub
-// ends to 20 above everything, and across.
-std::vector<Point> over_the_top(std::span<const Point> fixed, std::span<const Aabb> boxes) {
-  const auto [from, s, e, to] = std::array{fixed[0], fixed[1], fixed[2], fixed[3]};
-  double top = std::min(s.second, e.second);
-  for (const Aabb& b : boxes) top = std::min(top, b.min_y);
-  return {from, s, {s.first, top - 20}, {e.first, top - 20}, e, to};
-}
-
-// Drops the middle points of straight runs (within 0.6), judged against
-// the neighbours in the input.
-std::vector<Point> thin(const std::vector<Point>& path) {
-  if (path.size() < 3) return path;
-  std::vector<Point> out{path.front()};
-  for (std::size_t i = 1; i + 1 < path.size(); ++i) {
-    const Point a = path[i - 1], b = path[i], c = path[i + 1];
-    const bool vertical_run = std::abs(a.first - b.first) < 0.6 && std::abs(b.first - c.first) < 0.6;
-    const bool horizontal_run = std::abs(a.second - b.second) < 0.6 && std::abs(b.second - c.second) < 0.6;
-    if (!vertical_run && !horizontal_run) out.push_back(b);
-  }
-  out.push_back(path.back());
-  return out;
-}
-
 }  // namespace
-
-Point stub_end(const Port& port, double stub) {
-  switch (port.side) {
-    case PortSide::North:
-      return {port.x, port.y - stub};
-    case PortSide::East:
-      return {port.x + stub, port.y};
-    case PortSide::South:
-      return {port.x, port.y + stub};
-    case PortSide::West:
-      return {port.x - stub, port.y};
-  }
-  return {port.x, port.y};
-}
 
 std::vector<Point> route_port_to_port_stubbed(const Port& from, const Port& to, std::span<const Aabb> obstacles,
                                               double clearance, double stub) {
-  std::vector<Aabb> boxes;
+  thread_local RouteMemory memory;
+  std::vector<Aabb>& boxes = memory.boxes;
+  boxes.clear();
   boxes.reserve(obstacles.size());
   for (const Aabb& o : obstacles) boxes.push_back(o.expanded(clearance));
-  // The first candidates, in order: source port, its stub end, the target's
-  // stub end, target port.
-  const std::array<Point, 4> fixed{Point{from.x, from.y}, stub_end(from, stub), stub_end(to, stub), Point{to.x, to.y}};
+  const std::array<Point, 4> fixed = stub_points(from, to, stub);
 
-  VisibilityGraph graph = build_graph(fixed, boxes);
+  build_graph(fixed, boxes, memory);
+  VisibilityGraph& graph = memory.graph;
   // Both ports are candidates, so they are found among the sorted keys.
   const std::uint32_t start = node_of(graph.keys, graph.candidates, key_of(fixed[0]));
   const std::uint32_t target = node_of(graph.keys, graph.candidates, key_of(fixed[3]));
-  std::optional<std::vector<Point>> path = shortest_path(graph, start, target);
-  return thin(ensure_orthogonal_poly(path ? *path : over_the_top(fixed, boxes)));
+  std::optional<std::vector<Point>> path = shortest_path(start, target, memory);
+  if (path) return finish_route(*path);
+  double top = std::min(fixed[1].second, fixed[2].second);
+  for (const Aabb& b : boxes) top = std::min(top, b.min_y);
+  return finish_route(over_the_top(fixed, top));
 }
 
 }  // namespace borvane::scene

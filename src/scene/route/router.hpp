@@ -10,10 +10,6 @@
 
 namespace borvane::scene {
 
-// The point `stub` straight out of the port's side: where a route leaves or
-// enters the port.
-Point stub_end(const Port& port, double stub);
-
 // An orthogonal polyline from port `from` to port `to` that keeps
 // `clearance` away from every obstacle, found as the shortest path through a
 // visibility graph of the obstacles' corner and side-middle points, the

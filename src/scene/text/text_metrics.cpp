@@ -69,21 +69,28 @@ BoxSize leaf_size_for_text(std::string_view name, std::string_view caption, doub
   return {w, std::max(min_height, kMinLeafHeight)};
 }
 
-Aabb text_aabb(double x, double y, double font, std::string_view text) {
+TextMeasure measure_text(double font, std::string_view text) {
+  TextMeasure m;
+  for_each_line(text, [&](std::string_view line) {
+    m.widest = std::max(m.widest, line_width(line, font));
+    ++m.lines;
+  });
+  return m;
+}
+
+Aabb text_aabb(double x, double y, double font, const TextMeasure& measure) {
   constexpr double kLeftBearing = 2;
   constexpr double kAscent = 0.85;      // of the font size, above the baseline
   constexpr double kLineHeight = 1.2;   // of the font size
   constexpr double kHorizontalPad = 8;  // 2 before the text, 6 after it
-  double widest = 0;
-  std::size_t lines = 0;
-  for_each_line(text, [&](std::string_view line) {
-    widest = std::max(widest, line_width(line, font));
-    ++lines;
-  });
   double min_x = x - kLeftBearing;
   double min_y = y - kAscent * font;
-  return {min_x, min_y, min_x + (widest + kHorizontalPad),
-          min_y + kLineHeight * font * static_cast<double>(std::max<std::size_t>(lines, 1))};
+  return {min_x, min_y, min_x + (measure.widest + kHorizontalPad),
+          min_y + kLineHeight * font * static_cast<double>(std::max<std::size_t>(measure.lines, 1))};
+}
+
+Aabb text_aabb(double x, double y, double font, std::string_view text) {
+  return text_aabb(x, y, font, measure_text(font, text));
 }
 
 std::string truncate_label(std::string_view text, std::size_t limit) {

@@ -36,6 +36,15 @@ BoxSize leaf_size_for_text(std::string_view name, std::string_view caption, doub
 // The box of a text whose first baseline starts at (x, y).
 Aabb text_aabb(double x, double y, double font, std::string_view text);
 
+// The same box in two steps, for a text tried at many places: measure it
+// once, then place the measure (the same numbers as text_aabb).
+struct TextMeasure {
+  double widest = 0;
+  std::size_t lines = 0;
+};
+TextMeasure measure_text(double font, std::string_view text);
+Aabb text_aabb(double x, double y, double font, const TextMeasure& measure);
+
 // The trimmed text, cut to its first (limit - 3) characters plus "..." when
 // it has more than `limit` characters (Unicode scalar values).
 std::string truncate_label(std::string_view text, std::size_t limit);

@@ -14,7 +14,8 @@
 #include "scene/text/class_box.hpp"
 #include "scene/text/text_metrics.hpp"
 #include "scene/route/ports.hpp"
-#include "scene/route/router.hpp"
+#include "scene/route/scene_router.hpp"
+#include "scene/views/uml_mend.hpp"
 
 namespace borvane::scene {
 
@@ -233,21 +234,19 @@ void route_edges(SceneGraph& graph, std::span<const CodeEdge> edges) {
   graph.ports.clear();
   graph.edges.reserve(edges.size());
   std::unordered_set<std::string_view> seen;  // views into `ports`, which outlive it
-  std::vector<Aabb> obstacles;
-  obstacles.reserve(boxes.size());
+  // Every route avoids all class boxes but its own two: one router over all
+  // of them serves every edge.
+  SceneRouter router(boxes, kClearance);
   for (const CodeEdge& e : edges) {
     const Port& from = port_facing(ports[e.from], classes[e.from], classes[e.to]);
     const Port& to = port_facing(ports[e.to], classes[e.to], classes[e.from]);
-    obstacles.clear();
-    for (std::size_t i = 0; i < boxes.size(); ++i)
-      if (i != e.from && i != e.to) obstacles.push_back(boxes[i]);
 
     SceneEdge edge;
     edge.id = e.relationship->id;
     edge.from = e.relationship->from_id;
     edge.to = e.relationship->to_id;
     edge.label = e.label;
-    edge.points = route_port_to_port_stubbed(from, to, obstacles, kClearance, kStub);
+    edge.points = router.route(from, to, e.from, e.to, kStub);
     edge.from_port = from.id;
     edge.to_port = to.id;
     edge.edge_kind = e.kind;
@@ -381,6 +380,7 @@ SceneGraph build_code_uml(std::span<const Element> elements, std::span<const Rel
     if (!next) break;
     gap = *next;
   }
+  mend_code_view(graph, kStub);
   size_scene(graph);
   return graph;
 }

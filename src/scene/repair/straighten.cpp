@@ -1,0 +1,189 @@
+#include "scene/repair/straighten.hpp"
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "scene/geom/polyline.hpp"
+#include "scene/repair/foreign_boxes.hpp"
+#include "scene/repair/foreign_reroute.hpp"
+#include "scene/repair/patterns.hpp"
+#include "scene/repair/route_ends.hpp"
+
+namespace borvane::scene::reroute {
+
+namespace {
+
+using patterns::BoxIndex;
+using patterns::NodeMap;
+
+// Kept between a new route and any box it does not belong to.
+constexpr double kClearance = 6;
+// The shortest first or last leg, so an arrow head has room.
+constexpr double kMinLeg = 12;
+// Routes with this many bends or more are tried afresh on the lanes.
+constexpr std::size_t kWindingBends = 4;
+// What one bend is worth in length when a fresh route is weighed.
+constexpr double kBendCost = 40;
+
+bool horizontal(PortSide heading) { return heading == PortSide::East || heading == PortSide::West; }
+
+// +1 when the heading moves towards larger coordinates, else -1.
+double sign_of(PortSide heading) { return heading == PortSide::East || heading == PortSide::South ? 1 : -1; }
+
+// Whether moving from a to b along the heading's axis goes the heading's way
+// by at least `least`.
+bool goes(PortSide heading, double a, double b, double least) { return (b - a) * sign_of(heading) >= least; }
+
+std::size_t bends_of(const std::vector<Point>& route) {
+  std::size_t bends = 0;
+  for (std::size_t i = 1; i + 1 < route.size(); ++i) {
+    const Point a = route[i - 1], b = route[i], c = route[i + 1];
+    const bool straight = (std::abs(a.first - b.first) < 0.5 && std::abs(b.first - c.first) < 0.5) ||
+                          (std::abs(a.second - b.second) < 0.5 && std::abs(b.second - c.second) < 0.5);
+    bends += straight ? 0 : 1;
+  }
+  return bends;
+}
+
+// The simple shapes from s (leaving along `out`) to t (arriving along `in`):
+// straight, an L, or a Z whose middle leg lies on one of `middles`.
+std::vector<std::vector<Point>> shapes(Point s, PortSide out, Point t, PortSide in, const std::vector<double>& middles) {
+  std::vector<std::vector<Point>> found;
+  const auto [sx, sy] = s;
+  const auto [tx, ty] = t;
+  if (horizontal(out) && horizontal(in)) {
+    if (out == in && std::abs(sy - ty) < 0.5 && goes(out, sx, tx, 2 * kMinLeg)) found.push_back({s, {tx, sy}});
+    for (double mx : middles)
+      if (goes(out, sx, mx, kMinLeg) && goes(in, mx, tx, kMinLeg)) found.push_back({s, {mx, sy}, {mx, ty}, t});
+  } else if (!horizontal(out) && !horizontal(in)) {
+    if (out == in && std::abs(sx - tx) < 0.5 && goes(out, sy, ty, 2 * kMinLeg)) found.push_back({s, {sx, ty}});
+    for (double my : middles)
+      if (goes(out, sy, my, kMinLeg) && goes(in, my, ty, kMinLeg)) found.push_back({s, {sx, my}, {tx, my}, t});
+  } else if (horizontal(out)) {
+    if (goes(out, sx, tx, kMinLeg) && goes(in, sy, ty, kMinLeg)) found.push_back({s, {tx, sy}, t});
+  } else if (goes(out, sy, ty, kMinLeg) && goes(in, sx, tx, kMinLeg)) {
+    found.push_back({s, {sx, ty}, t});
+  }
+  return found;
+}
+
+// Where a Z may put its middle leg: halfway, or on a line the route already
+// uses (a lane the routing found free).
+std::vector<double> middles_of(const std::vector<Point>& route, Point s, Point t, bool across_x) {
+  std::vector<double> out{across_x ? (s.first + t.first) / 2 : (s.second + t.second) / 2};
+  for (const Point& p : route) out.push_back(across_x ? p.first : p.second);
+  return out;
+}
+
+// A route end: where it meets its box and the side it lies on.
+struct End {
+  Point at;
+  PortSide side;
+};
+
+// The ends a new route may use on a box: the current one, then the middle of
+// every side.
+std::vector<End> ends_on(const SceneNode& box, Point current) {
+  std::vector<End> out{{current, nearest_side(box, current)}};
+  for (int k = 0; k < 4; ++k) out.push_back({side_middle(box, static_cast<PortSide>(k)), static_cast<PortSide>(k)});
+  return out;
+}
+
+// Ends on facing sides of two boxes that overlap across: one straight run
+// at the middle of the overlap, for boxes side by side or one above the
+// other.
+std::optional<std::pair<End, End>> facing_ends(const SceneNode& a, const SceneNode& b) {
+  const double lo_y = std::max(a.y, b.y) + kMinLeg, hi_y = std::min(a.y + a.h, b.y + b.h) - kMinLeg;
+  if (lo_y <= hi_y) {
+    const double y = (lo_y + hi_y) / 2;
+    if (a.x + a.w <= b.x) return std::pair<End, End>{{{a.x + a.w, y}, PortSide::East}, {{b.x, y}, PortSide::West}};
+    if (b.x + b.w <= a.x) return std::pair<End, End>{{{a.x, y}, PortSide::West}, {{b.x + b.w, y}, PortSide::East}};
+  }
+  const double lo_x = std::max(a.x, b.x) + kMinLeg, hi_x = std::min(a.x + a.w, b.x + b.w) - kMinLeg;
+  if (lo_x <= hi_x) {
+    const double x = (lo_x + hi_x) / 2;
+    if (a.y + a.h <= b.y) return std::pair<End, End>{{{x, a.y + a.h}, PortSide::South}, {{x, b.y}, PortSide::North}};
+    if (b.y + b.h <= a.y) return std::pair<End, End>{{{x, a.y}, PortSide::North}, {{x, b.y + b.h}, PortSide::South}};
+  }
+  return std::nullopt;
+}
+
+// A route that still winds is routed afresh on the lanes between the boxes;
+// the new one is taken when it has fewer bends, costs less counting each
+// bend as kBendCost of length, and crosses no box it does not belong to.
+bool simpler_on_lanes(SceneEdge& e, const SceneNode& source, const SceneNode& target,
+                      const std::unordered_set<std::string_view>& own, FreshRoutes& fresh, const BoxIndex& plain) {
+  auto route = fresh.route(e, source, target, own);
+  if (!route) return false;
+  const std::size_t bends = bends_of(e.points), fewer = bends_of(*route);
+  const double cost = patterns::route_length(e.points) + kBendCost * static_cast<double>(bends);
+  const double new_cost = patterns::route_length(*route) + kBendCost * static_cast<double>(fewer);
+  if (fewer >= bends || new_cost >= cost || plain.foreign_count(*route, own) > 0) return false;
+  e.points = std::move(*route);
+  return true;
+}
+
+}  // namespace
+
+std::size_t straighten_routes(std::span<SceneEdge> edges, std::span<const SceneNode> nodes) {
+  NodeMap map;
+  for (const SceneNode& n : nodes) map[n.id] = &n;
+  const BoxIndex boxes(nodes, kClearance);
+  const BoxIndex plain(nodes);
+  FreshRoutes fresh(nodes, map, plain);
+  std::size_t changed = 0;
+  for (SceneEdge& e : edges) {
+    if (e.points.size() < 3) continue;
+    auto f = map.find(e.from), t = map.find(e.to);
+    if (f == map.end() || t == map.end() || f->second == t->second) continue;
+    const SceneNode& source = *f->second;
+    const SceneNode& target = *t->second;
+    const std::unordered_set<std::string_view> own = patterns::own_boxes(map, source, target);
+    const Ends ends = ends_of(source, target);
+    // First the detours go: loops, spikes and steps off a line the route
+    // comes back to.
+    std::vector<Point> cut = cut_loops(e.points, [&](Point a, Point b) {
+      const std::vector<Point> bridge{a, b};
+      return !boxes.crosses_foreign(bridge, own) &&
+             !patterns::path_stabs_endpoints(bridge, source, target, ends.source_holds, ends.target_holds);
+    });
+    if (cut.size() < e.points.size()) {
+      e.points = std::move(cut);
+      ++changed;
+    }
+    if (ends.source_holds || ends.target_holds) continue;
+    const std::size_t bends = bends_of(e.points);
+    if (bends <= 1) continue;
+
+    const double length = patterns::route_length(e.points);
+    std::optional<std::vector<Point>> best;
+    std::size_t best_bends = bends;
+    double best_length = length;
+    const auto consider = [&](std::vector<Point> shape) {
+      const std::size_t b = bends_of(shape);
+      const double l = patterns::route_length(shape);
+      if (b > best_bends || (b == best_bends && l >= best_length) || l > length) return;
+      if (boxes.crosses_foreign(shape, own) || patterns::path_stabs_endpoints(shape, source, target)) return;
+      best = std::move(shape);
+      best_bends = b;
+      best_length = l;
+    };
+    if (auto facing = facing_ends(source, target)) consider({facing->first.at, facing->second.at});
+    for (const End& a : ends_on(source, e.points.front())) {
+      for (const End& b : ends_on(target, e.points.back())) {
+        const PortSide in = opposite(b.side);
+        for (std::vector<Point>& shape : shapes(a.at, a.side, b.at, in, middles_of(e.points, a.at, b.at, horizontal(a.side))))
+          consider(std::move(shape));
+      }
+    }
+    if (best) {
+      e.points = std::move(*best);
+      ++changed;
+    }
+    if (best_bends >= kWindingBends && simpler_on_lanes(e, source, target, own, fresh, plain)) ++changed;
+  }
+  return changed;
+}
+
+}  // namespace borvane::scene::reroute
