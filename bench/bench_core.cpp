@@ -46,7 +46,9 @@ void BM_StoreListElements(benchmark::State& state) {
 BENCHMARK(BM_StoreListElements)->Arg(100)->Arg(10000);
 
 void BM_WriteQueueRoundTrip(benchmark::State& state) {
-  auto queue = queue::WriteQueue::start();
+  auto started = queue::WriteQueue::start();
+  if (!started) return state.SkipWithError(started.error().text.c_str());
+  const std::shared_ptr<queue::WriteQueue> queue = std::move(started).value();
   for (auto _ : state) benchmark::DoNotOptimize(queue->submit([] { return queue::JobResult(std::string("ok")); }));
 }
 BENCHMARK(BM_WriteQueueRoundTrip);

@@ -67,11 +67,14 @@ def opening_renderer() -> str:
     return "wasm" if viewer_files.viewer_file("borvane_c4_wasm.js") is not None else DEFAULT_RENDERER
 
 
-# Mode texts the module reads as the all-layers view (any letter case, blanks
-# around them ignored); the engine reads the same words in ViewMode::parse
-# (src/scene/lib.cpp), so the two lists change together. The first is the
-# one this front end writes into links.
+# The mode words of the engine, the one copy of them in this package (the
+# module does not list them; tests/py/test_scene_call.py checks this copy
+# against the engine). ALL_LAYERS_MODES are the texts the engine reads as the
+# all-layers view (any letter case, blanks around them ignored); the first
+# is the one this front end writes into links. Every other text, LAYER_MODE
+# the one written, asks for the view of one layer.
 ALL_LAYERS_MODES = ("all", "full", "landscape_all")
+LAYER_MODE = "layer"
 
 # A public base the application accepts: https, a plain host name with an
 # optional port, and a path of plain characters. The module writes the base
@@ -408,7 +411,7 @@ class WebApp:
         if not query:
             query = {"mode": ALL_LAYERS_MODES[0], "renderer": opening_renderer()}
         layer = query.get("layer") or DEFAULT_LAYER
-        mode = query.get("mode") or "layer"
+        mode = query.get("mode") or LAYER_MODE
         renderer = query.get("renderer") or DEFAULT_RENDERER
         parent = query.get("parent") or None
         if is_all_layers(mode):

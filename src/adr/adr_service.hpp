@@ -2,16 +2,14 @@
 // Decision records of all workspaces: record rules, the status workflow,
 // and persistence as TOML files (optionally committed).
 #include <filesystem>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "adr/adr_rules.hpp"
 #include "domain/service_ports.hpp"
+#include "domain/workspace_records.hpp"
 
 namespace borvane::adr {
 
@@ -47,18 +45,12 @@ class AdrService final : public domain::AdrPort {
   Result<Stored<Decision>> persist(Decision decision, bool commit);
 
  private:
-  std::optional<Decision> stored(const std::string& workspace_id, const std::string& id) const;
-  Result<std::filesystem::path> worktree(const std::string& workspace_id) const;
   Status check_scope_element(const Decision& decision) const;
   Status check_unloaded_file(const Decision& decision, const std::filesystem::path& file) const;
-  void store(const Decision& decision);
 
   std::shared_ptr<domain::GitPort> git_;
   std::shared_ptr<domain::ElementExistsPort> exists_;
-  mutable std::mutex decisions_mutex_;
-  std::map<std::pair<std::string, std::string>, Decision> decisions_;
-  mutable std::mutex worktrees_mutex_;
-  std::map<std::string, std::filesystem::path> worktrees_;
+  domain::WorkspaceRecords<Decision> records_{"ADR"};
 };
 
 }  // namespace borvane::adr

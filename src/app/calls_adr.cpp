@@ -1,4 +1,5 @@
-#include <cstdlib>
+#include <optional>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -6,6 +7,8 @@
 #include "app/errors.hpp"
 #include "app/gil.hpp"
 #include "app/jobs.hpp"
+#include "app/workspace_snapshot.hpp"
+#include "domain/env.hpp"
 #include "domain/record_codec.hpp"
 #include "domain/utf8.hpp"
 #include "render/public_base.hpp"
@@ -55,19 +58,18 @@ bool same_token(std::string_view expected, std::string_view given) {
 // any Python str, so it refuses every caller rather than switching the check
 // off.
 bool process_token_ok(const OptionalText& given) {
-  const char* raw = std::getenv("BORVANE_C4_PROCESS_TOKEN");
-  if (raw == nullptr) return true;
-  std::string_view expected(raw);
-  if (!domain::is_valid_utf8(expected)) return false;
-  if (expected.empty()) return true;
-  return given && same_token(expected, *given);
+  const std::optional<std::string> expected = domain::env_bytes("BORVANE_C4_PROCESS_TOKEN");
+  if (!expected) return true;
+  if (!domain::is_valid_utf8(*expected)) return false;
+  if (expected->empty()) return true;
+  return given && same_token(*expected, *given);
 }
 
 }  // namespace
 
 PyObject* upsert_adr(const StatePtr& state, const std::string& adr_json, bool commit) {
   auto decision = domain::from_json<Decision>(adr_json);
-  if (!decision) return raise_value_error(decision.error().display());
+  if (!decision) return map_err(decision.error());
   decision->workspace_id = kWorkspaceId;
   return run_job(state, [state, d = std::move(decision).value(), commit]() mutable -> queue::JobResult {
     auto stored = state->adrs->upsert_decision(std::move(d), commit);
@@ -102,12 +104,12 @@ PyObject* get_adr(const StatePtr& state, const std::string& id) {
 
 PyObject* list_adrs(const StatePtr& state, const std::string& base_url) {
   auto base = render::normalize_public_base(base_url);
-  if (!base) return raise_value_error(base.error().text);
+  if (!base) return map_err(base.error());
   return text_or_error(without_gil([&]() -> domain::Result<std::string> {
-    auto decisions = state->adrs->list_decisions(kWorkspaceId);
-    if (!decisions) return std::move(decisions).error();
+    auto snapshot = take_snapshot(*state, {.decisions = true});
+    if (!snapshot) return std::move(snapshot).error();
     json out = json::array();
-    for (const Decision& d : *decisions) out.push_back(list_entry(d, *base));
+    for (const Decision& d : snapshot->decisions) out.push_back(list_entry(d, *base));
     return domain::dump_compact(out);
   }));
 }

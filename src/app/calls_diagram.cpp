@@ -3,6 +3,7 @@
 #include "app/calls.hpp"
 #include "app/errors.hpp"
 #include "app/gil.hpp"
+#include "app/workspace_snapshot.hpp"
 #include "domain/projection.hpp"
 #include "domain/record_codec.hpp"
 #include "render/mermaid_c4.hpp"
@@ -22,19 +23,18 @@ struct ProjectedModel {
 };
 
 domain::Result<ProjectedModel> projected_model(const AppState& state, C4Layer layer) {
-  auto elements = state.model->list_elements(kWorkspaceId);
-  if (!elements) return std::move(elements).error();
-  auto relationships = state.model->list_relationships(kWorkspaceId);
-  if (!relationships) return std::move(relationships).error();
-  std::vector<domain::Relationship> projected = domain::project_relationships(*elements, *relationships, layer);
-  return ProjectedModel{std::move(elements).value(), std::move(projected)};
+  auto snapshot = take_snapshot(state, {.elements = true, .relationships = true});
+  if (!snapshot) return std::move(snapshot).error();
+  std::vector<domain::Relationship> projected =
+      domain::project_relationships(snapshot->elements, snapshot->relationships, layer);
+  return ProjectedModel{std::move(snapshot->elements), std::move(projected)};
 }
 
 }  // namespace
 
 PyObject* get_overview_diagram(const StatePtr& state, const std::string& base_url) {
   auto base = render::normalize_public_base(base_url);
-  if (!base) return raise_value_error(base.error().text);
+  if (!base) return map_err(base.error());
   return text_or_error(without_gil([&]() -> domain::Result<std::string> {
     auto model = projected_model(*state, C4Layer::Context);
     if (!model) return std::move(model).error();
@@ -50,7 +50,7 @@ PyObject* get_overview_diagram(const StatePtr& state, const std::string& base_ur
 PyObject* get_layer_diagram(const StatePtr& state, const std::string& layer, const OptionalText& parent_id,
                             const std::string& base_url) {
   auto base = render::normalize_public_base(base_url);
-  if (!base) return raise_value_error(base.error().text);
+  if (!base) return map_err(base.error());
   auto parsed = C4Layer::parse(layer);
   if (!parsed) return map_err(parsed.error());
   return text_or_error(without_gil([&]() -> domain::Result<std::string> {

@@ -4,6 +4,7 @@
 #include "app/errors.hpp"
 #include "app/gil.hpp"
 #include "app/jobs.hpp"
+#include "app/workspace_snapshot.hpp"
 #include "domain/record_codec.hpp"
 #include "render/public_base.hpp"
 
@@ -37,7 +38,7 @@ json list_entry(const Flow& f, const std::string& base) {
 
 PyObject* upsert_flow(const StatePtr& state, const std::string& flow_json, bool commit) {
   auto flow = domain::from_json<Flow>(flow_json);
-  if (!flow) return raise_value_error(flow.error().display());
+  if (!flow) return map_err(flow.error());
   flow->workspace_id = kWorkspaceId;
   return run_job(state, [state, f = std::move(flow).value(), commit]() mutable -> queue::JobResult {
     auto stored = state->flows->upsert_flow(std::move(f), commit);
@@ -60,12 +61,12 @@ PyObject* get_flow(const StatePtr& state, const std::string& id) {
 
 PyObject* list_flows(const StatePtr& state, const std::string& base_url) {
   auto base = render::normalize_public_base(base_url);
-  if (!base) return raise_value_error(base.error().text);
+  if (!base) return map_err(base.error());
   return text_or_error(without_gil([&]() -> domain::Result<std::string> {
-    auto flows = state->flows->list_flows(kWorkspaceId);
-    if (!flows) return std::move(flows).error();
+    auto snapshot = take_snapshot(*state, {.flows = true});
+    if (!snapshot) return std::move(snapshot).error();
     json out = json::array();
-    for (const Flow& f : *flows) out.push_back(list_entry(f, *base));
+    for (const Flow& f : snapshot->flows) out.push_back(list_entry(f, *base));
     return domain::dump_compact(out);
   }));
 }

@@ -38,14 +38,10 @@ StatePtr build_state(std::shared_ptr<queue::WriteQueue> queue) {
 
 PyObject* init(const std::string& data_dir) {
   create_data_dir(data_dir);
-  std::shared_ptr<queue::WriteQueue> queue;
-  try {
-    queue = queue::WriteQueue::start();
-  } catch (const std::system_error& e) {
-    // Without a worker no write could ever finish: keep the old state.
-    return raise_panic(e.what());
-  }
-  const StatePtr fresh = build_state(std::move(queue));
+  auto queue = queue::WriteQueue::start();
+  // Without a worker no write could ever finish: keep the old state.
+  if (!queue) return raise_panic(queue.error().text.c_str());
+  const StatePtr fresh = build_state(std::move(queue).value());
   install(fresh);
   // BORVANE_C4_DOCS binds at once, on this thread rather than through the
   // queue. A failure fails init, but the new state stays installed.

@@ -5,6 +5,7 @@
 #include "app/errors.hpp"
 #include "app/gil.hpp"
 #include "app/jobs.hpp"
+#include "app/workspace_snapshot.hpp"
 #include "domain/record_codec.hpp"
 #include "policy/baseline_policy.hpp"
 #include "validate/validate_model.hpp"
@@ -19,10 +20,10 @@ using domain::Relationship;
 namespace {
 
 // An absent or empty members text means no members.
-domain::Result<std::vector<CodeMember>, std::string> parse_members(const OptionalText& members_json) {
+domain::Result<std::vector<CodeMember>> parse_members(const OptionalText& members_json) {
   if (!members_json || members_json->empty()) return std::vector<CodeMember>{};
   auto members = domain::from_json<std::vector<CodeMember>>(*members_json);
-  if (!members) return "members JSON: " + members.error().display();
+  if (!members) return domain::DomainError::other("members JSON: " + members.error().display());
   return std::move(members).value();
 }
 
@@ -50,7 +51,7 @@ PyObject* upsert_element(const StatePtr& state, const std::string& id, const std
                          const std::string& name, const OptionalText& parent_id, const OptionalText& description,
                          const OptionalText& technology, const OptionalText& url, const OptionalText& members_json) {
   auto members = parse_members(members_json);
-  if (!members) return raise_value_error(members.error());
+  if (!members) return map_err(members.error());
   for (const CodeMember& m : *members)
     if (auto valid = m.validate(); !valid) return map_err(valid.error());
   auto parsed_kind = domain::ElementKind::parse(kind);
@@ -79,10 +80,11 @@ PyObject* upsert_relationship(const StatePtr& state, const std::string& id, cons
   if (!from) return map_err(from.error());
   auto to = state->model->get_element(kWorkspaceId, to_id);
   if (!to) return map_err(to.error());
-  auto decisions = state->adrs->list_decisions(kWorkspaceId);
-  if (!decisions) return map_err(decisions.error());
-  auto problems = policy::check_relationship(*from, *to, id, *decisions);
-  if (policy::blocks_write(problems, *decisions)) return raise_value_error(joined_messages(problems, true));
+  auto snapshot = take_snapshot(*state, {.decisions = true});
+  if (!snapshot) return map_err(snapshot.error());
+  const std::vector<domain::Decision>& decisions = snapshot->decisions;
+  auto problems = policy::check_relationship(*from, *to, id, decisions);
+  if (policy::blocks_write(problems, decisions)) return raise_value_error(joined_messages(problems, true));
 
   Relationship rel{id, kWorkspaceId, from_id, to_id, description, std::nullopt};
   return run_job(state, [state, rel = std::move(rel)]() mutable -> queue::JobResult {
@@ -105,16 +107,6 @@ PyObject* delete_relationship(const StatePtr& state, const std::string& id) {
 
 namespace {
 
-domain::Result<validate::ModelSnapshot> take_snapshot(const AppState& state) {
-  auto elements = state.model->list_elements(kWorkspaceId);
-  if (!elements) return std::move(elements).error();
-  auto relationships = state.model->list_relationships(kWorkspaceId);
-  if (!relationships) return std::move(relationships).error();
-  auto decisions = state.adrs->list_decisions(kWorkspaceId);
-  if (!decisions) return std::move(decisions).error();
-  return validate::ModelSnapshot{std::move(elements).value(), std::move(relationships).value(), std::move(decisions).value()};
-}
-
 template <class T>
 nlohmann::json json_array(const std::vector<T>& records) {
   nlohmann::json out = nlohmann::json::array();
@@ -126,7 +118,7 @@ nlohmann::json json_array(const std::vector<T>& records) {
 
 PyObject* get_model(const StatePtr& state) {
   return text_or_error(without_gil([&]() -> domain::Result<std::string> {
-    auto snapshot = take_snapshot(*state);
+    auto snapshot = take_snapshot(*state, kModelParts);
     if (!snapshot) return std::move(snapshot).error();
     nlohmann::json out;
     out["elements"] = json_array(snapshot->elements);
@@ -138,7 +130,7 @@ PyObject* get_model(const StatePtr& state) {
 
 PyObject* validate_workspace(const StatePtr& state) {
   return text_or_error(without_gil([&]() -> domain::Result<std::string> {
-    auto snapshot = take_snapshot(*state);
+    auto snapshot = take_snapshot(*state, kModelParts);
     if (!snapshot) return std::move(snapshot).error();
     std::vector<Problem> problems = validate::validate_model(*snapshot);
     std::vector<Problem> scanned =

@@ -3,6 +3,7 @@
 #include "app/calls.hpp"
 #include "app/errors.hpp"
 #include "app/gil.hpp"
+#include "app/workspace_snapshot.hpp"
 #include "domain/record_codec.hpp"
 #include "render/adr_pages.hpp"
 #include "render/flow_mermaid.hpp"
@@ -12,7 +13,6 @@
 
 namespace borvane::app::calls {
 
-using domain::DomainError;
 using domain::Result;
 using nlohmann::json;
 
@@ -22,7 +22,7 @@ namespace {
 std::optional<std::string> require_base(const std::string& base_url) {
   auto base = render::normalize_public_base(base_url);
   if (!base) {
-    raise_value_error(base.error().text);
+    map_err(base.error());
     return std::nullopt;
   }
   return std::move(base).value();
@@ -44,15 +44,11 @@ PyObject* get_view_links(const StatePtr& state, const std::string& base_url) {
   auto base = require_base(base_url);
   if (!base) return nullptr;
   return text_or_error(without_gil([&]() -> Result<std::string> {
-    auto elements = state->model->list_elements(kWorkspaceId);
-    if (!elements) return std::move(elements).error();
-    auto decisions = state->adrs->list_decisions(kWorkspaceId);
-    if (!decisions) return std::move(decisions).error();
-    auto flows = state->flows->list_flows(kWorkspaceId);
-    if (!flows) return std::move(flows).error();
-    auto links = render::view_links(*base, *elements, *decisions);
-    if (!links) return DomainError::other(links.error().text);
-    (*links)["flows"] = flow_links(*base, *flows);
+    auto snapshot = take_snapshot(*state, {.elements = true, .decisions = true, .flows = true});
+    if (!snapshot) return std::move(snapshot).error();
+    auto links = render::view_links(*base, snapshot->elements, snapshot->decisions);
+    if (!links) return std::move(links).error();
+    (*links)["flows"] = flow_links(*base, snapshot->flows);
     return domain::dump_compact(*links);
   }));
 }
@@ -61,9 +57,9 @@ PyObject* render_adrs_html(const StatePtr& state, const std::string& base_url) {
   auto base = require_base(base_url);
   if (!base) return nullptr;
   return text_or_error(without_gil([&]() -> Result<std::string> {
-    auto decisions = state->adrs->list_decisions(kWorkspaceId);
-    if (!decisions) return std::move(decisions).error();
-    return render::adrs_index_html(*base, *decisions);
+    auto snapshot = take_snapshot(*state, {.decisions = true});
+    if (!snapshot) return std::move(snapshot).error();
+    return render::adrs_index_html(*base, snapshot->decisions);
   }));
 }
 
@@ -83,10 +79,10 @@ PyObject* get_flow_diagram(const StatePtr& state, const std::string& id, const s
   return text_or_error(without_gil([&]() -> Result<std::string> {
     auto flow = state->flows->get_flow(kWorkspaceId, id);
     if (!flow) return std::move(flow).error();
-    auto elements = state->model->list_elements(kWorkspaceId);
-    if (!elements) return std::move(elements).error();
+    auto snapshot = take_snapshot(*state, {.elements = true});
+    if (!snapshot) return std::move(snapshot).error();
     json out;
-    out["content"] = render::flow_to_mermaid(*flow, *elements);
+    out["content"] = render::flow_to_mermaid(*flow, snapshot->elements);
     out["flow"] = domain::to_json_value<json>(*flow);
     out["format"] = "mermaid";
     out["view_url"] = *base + "/flows/" + flow->id;
@@ -98,11 +94,9 @@ PyObject* render_flows_html(const StatePtr& state, const std::string& base_url) 
   auto base = require_base(base_url);
   if (!base) return nullptr;
   return text_or_error(without_gil([&]() -> Result<std::string> {
-    auto flows = state->flows->list_flows(kWorkspaceId);
-    if (!flows) return std::move(flows).error();
-    auto decisions = state->adrs->list_decisions(kWorkspaceId);
-    if (!decisions) return std::move(decisions).error();
-    return render::flows_index_html(*base, *flows, decisions->size());
+    auto snapshot = take_snapshot(*state, {.decisions = true, .flows = true});
+    if (!snapshot) return std::move(snapshot).error();
+    return render::flows_index_html(*base, snapshot->flows, snapshot->decisions.size());
   }));
 }
 
@@ -112,13 +106,10 @@ PyObject* render_flow_html(const StatePtr& state, const std::string& flow_id, co
   return text_or_error(without_gil([&]() -> Result<std::string> {
     auto flow = state->flows->get_flow(kWorkspaceId, flow_id);
     if (!flow) return std::move(flow).error();
-    auto elements = state->model->list_elements(kWorkspaceId);
-    if (!elements) return std::move(elements).error();
-    auto flows = state->flows->list_flows(kWorkspaceId);
-    if (!flows) return std::move(flows).error();
-    auto decisions = state->adrs->list_decisions(kWorkspaceId);
-    if (!decisions) return std::move(decisions).error();
-    return render::flow_detail_html(*base, *flow, *elements, flows->size(), decisions->size());
+    auto snapshot = take_snapshot(*state, {.elements = true, .decisions = true, .flows = true});
+    if (!snapshot) return std::move(snapshot).error();
+    return render::flow_detail_html(*base, *flow, snapshot->elements, snapshot->flows.size(),
+                                    snapshot->decisions.size());
   }));
 }
 

@@ -1,6 +1,7 @@
 #include "app/calls.hpp"
 #include "app/errors.hpp"
 #include "app/gil.hpp"
+#include "app/workspace_snapshot.hpp"
 #include "domain/projection.hpp"
 #include "domain/text.hpp"
 #include "render/mermaid_c4.hpp"
@@ -23,7 +24,7 @@ std::optional<std::string> view_base(const std::string& base_url) {
   if (render::strip_trailing_slashes(domain::trim(base_url)).empty()) return std::string();
   auto base = render::normalize_public_base(base_url);
   if (!base) {
-    raise_value_error(base.error().text);
+    map_err(base.error());
     return std::nullopt;
   }
   return std::move(base).value();
@@ -65,30 +66,26 @@ PyObject* render_view_html(const StatePtr& state, const std::string& layer, cons
   }
 
   return text_or_error(without_gil([&]() -> domain::Result<std::string> {
-    auto elements = state->model->list_elements(kWorkspaceId);
-    if (!elements) return std::move(elements).error();
-    auto relationships = state->model->list_relationships(kWorkspaceId);
-    if (!relationships) return std::move(relationships).error();
-    auto decisions = state->adrs->list_decisions(kWorkspaceId);
-    if (!decisions) return std::move(decisions).error();
-    auto flows = state->flows->list_flows(kWorkspaceId);
-    if (!flows) return std::move(flows).error();
+    auto snapshot = take_snapshot(*state, {.elements = true, .relationships = true, .decisions = true, .flows = true});
+    if (!snapshot) return std::move(snapshot).error();
+    const std::vector<domain::Element>& elements = snapshot->elements;
+    const std::vector<domain::Relationship>& relationships = snapshot->relationships;
 
-    const std::string mermaid = view_mermaid(*elements, *relationships, view_layer, all_layers, parent_id);
+    const std::string mermaid = view_mermaid(elements, relationships, view_layer, all_layers, parent_id);
     const std::optional<std::string> scene_layer =
         all_layers ? std::nullopt : std::optional<std::string>(view_layer.text());
     const std::string scene =
-        render::scene_json_for_view(*elements, *relationships, view_mode, scene_layer, parent_id);
-    const std::optional<std::string> up_parent = drill_up_parent(*elements, parent_id);
+        render::scene_json_for_view(elements, relationships, view_mode, scene_layer, parent_id);
+    const std::optional<std::string> up_parent = drill_up_parent(elements, parent_id);
     return render::view_html({
         .layer = view_layer,
         .parent_id = parent_id,
         .mermaid_source = mermaid,
         .base_url = *base,
         .drill_up_parent = up_parent,
-        .elements = *elements,
-        .decision_count = decisions->size(),
-        .flow_count = flows->size(),
+        .elements = elements,
+        .decision_count = snapshot->decisions.size(),
+        .flow_count = snapshot->flows.size(),
         .mode = all_layers ? "all" : "layer",
         .renderer = renderer,
         .scene_json = scene,

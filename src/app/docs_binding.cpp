@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/workspace_snapshot.hpp"
 #include "domain/record_codec.hpp"
 #include "model/memory_model_store.hpp"
 #include "tomlio/docs_dir.hpp"
@@ -25,12 +26,6 @@ using domain::Status;
 
 namespace {
 
-template <class T>
-Result<T> from_outcome(tomlio::Outcome<T> outcome) {
-  if (outcome) return std::move(outcome).value();
-  return DomainError::other(std::move(outcome).error());
-}
-
 // The model file's name in the docs directory.
 constexpr const char* kModelFile = "model.toml";
 
@@ -42,8 +37,8 @@ DomainError file_error(const fs::path& docs, const fs::path& file, const std::st
 
 // Checks the path, creates its layout, and returns its canonical form.
 Result<fs::path> prepare_layout(const std::string& docs_dir) {
-  if (auto ok = from_outcome(tomlio::validate_docs_dir(docs_dir)); !ok) return std::move(ok).error();
-  if (auto ok = from_outcome(tomlio::ensure_docs_layout(docs_dir)); !ok) return std::move(ok).error();
+  if (auto ok = tomlio::validate_docs_dir(docs_dir); !ok) return std::move(ok).error();
+  if (auto ok = tomlio::ensure_docs_layout(docs_dir); !ok) return std::move(ok).error();
   std::error_code ec;
   fs::path docs = fs::canonical(docs_dir, ec);
   if (ec) return DomainError::other("docs_dir canonicalize failed for " + docs_dir + ": " + ec.message());
@@ -62,9 +57,9 @@ struct Prepared {
 Result<Prepared> convert_and_find_root(const fs::path& docs) {
   Prepared p;
   p.docs = docs;
-  auto adrs = from_outcome(tomlio::rewrite_legacy_adrs(p.docs));
+  auto adrs = tomlio::rewrite_legacy_adrs(p.docs);
   if (!adrs) return std::move(adrs).error();
-  auto flows = from_outcome(tomlio::rewrite_legacy_flows(p.docs));
+  auto flows = tomlio::rewrite_legacy_flows(p.docs);
   if (!flows) return std::move(flows).error();
   p.rewrote_adrs = *adrs;
   p.rewrote_flows = *flows;
@@ -84,9 +79,9 @@ Result<Prepared> convert_and_find_root(const fs::path& docs) {
 Result<tomlio::ModelStamp> load_model(const fs::path& docs, model::MemoryModelStore& scratch) {
   const fs::path path = docs / kModelFile;
   auto file = tomlio::read_model_toml(path);
-  if (!file) return file_error(docs, path, file.error());
+  if (!file) return file_error(docs, path, file.error().text);
   auto stamp = tomlio::stamp_model_file(path);
-  if (!stamp) return file_error(docs, path, stamp.error());
+  if (!stamp) return file_error(docs, path, stamp.error().text);
   for (domain::Element& e : file->elements) {
     e.workspace_id = kWorkspaceId;
     if (auto stored = scratch.upsert_element(std::move(e)); !stored) return std::move(stored).error();
@@ -137,7 +132,7 @@ Status load_decisions(AppState& state, const fs::path& docs) {
   if (!files) return std::move(files).error();
   for (const fs::path& path : *files) {
     auto decision = tomlio::read_adr_toml(path);
-    if (!decision) return file_error(docs, path, decision.error());
+    if (!decision) return file_error(docs, path, decision.error().text);
     decision->workspace_id = kWorkspaceId;
     if (auto stored = state.adrs->import_from_disk(std::move(decision).value()); !stored)
       return std::move(stored).error();
@@ -150,7 +145,7 @@ Status load_flows(AppState& state, const fs::path& docs) {
   if (!files) return std::move(files).error();
   for (const fs::path& path : *files) {
     auto flow = tomlio::read_flow_toml(path);
-    if (!flow) return file_error(docs, path, flow.error());
+    if (!flow) return file_error(docs, path, flow.error().text);
     flow->workspace_id = kWorkspaceId;
     if (auto stored = state.flows->import_from_disk(std::move(flow).value()); !stored)
       return std::move(stored).error();
@@ -174,7 +169,7 @@ Result<std::string> bind_docs_inner(AppState& state, const std::string& docs_dir
   // Held until the workspace is loaded: another process bound to the same
   // tree must not write while its files are converted and read.
   auto lock = tomlio::DocsLock::acquire(*docs);
-  if (!lock) return DomainError::other(std::move(lock).error());
+  if (!lock) return std::move(lock).error();
   auto prepared = convert_and_find_root(*docs);
   if (!prepared) return std::move(prepared).error();
   model::MemoryModelStore scratch;
@@ -199,7 +194,7 @@ Status check_model_unchanged(const AppState& state) {
   if (!docs) return domain::ok_status();  // the write fails later, as unbound
   const fs::path path = *docs / kModelFile;
   auto stamp = tomlio::stamp_model_file(path);
-  if (!stamp) return file_error(*docs, path, stamp.error());
+  if (!stamp) return file_error(*docs, path, stamp.error().text);
   if (*stamp == state.last_model_stamp()) return domain::ok_status();
   return DomainError::conflict(
       "model.toml changed on disk since this process last read or wrote it (another process or an editor wrote "
@@ -209,11 +204,9 @@ Status check_model_unchanged(const AppState& state) {
 Status persist_model_toml(AppState& state) {
   auto docs = state.docs_dir();
   if (!docs) return DomainError::other("sidecar has no docs bind (call bind_docs)");
-  auto elements = state.model->list_elements(kWorkspaceId);
-  if (!elements) return std::move(elements).error();
-  auto relationships = state.model->list_relationships(kWorkspaceId);
-  if (!relationships) return std::move(relationships).error();
-  tomlio::ModelFile file{kWorkspaceId, std::move(elements).value(), std::move(relationships).value()};
+  auto snapshot = take_snapshot(state, {.elements = true, .relationships = true});
+  if (!snapshot) return std::move(snapshot).error();
+  tomlio::ModelFile file{kWorkspaceId, std::move(snapshot->elements), std::move(snapshot->relationships)};
   const fs::path path = *docs / kModelFile;
   auto written = tomlio::write_model_toml(path, file);
   // Under the docs lock nobody else writes the file: whatever it holds now
@@ -221,8 +214,8 @@ Status persist_model_toml(AppState& state) {
   // is what this process last wrote or read.
   auto stamp = tomlio::stamp_model_file(path);
   if (stamp) state.set_model_stamp(*stamp);
-  if (!written) return DomainError::other(std::move(written).error());
-  if (!stamp) return file_error(*docs, path, stamp.error());
+  if (!written) return std::move(written).error();
+  if (!stamp) return file_error(*docs, path, stamp.error().text);
   return domain::ok_status();
 }
 
@@ -230,7 +223,7 @@ Result<std::optional<tomlio::DocsLock>> lock_bound_docs(const AppState& state) {
   auto docs = state.docs_dir();
   if (!docs) return std::optional<tomlio::DocsLock>();
   auto lock = tomlio::DocsLock::acquire(*docs);
-  if (!lock) return DomainError::other(std::move(lock).error());
+  if (!lock) return std::move(lock).error();
   return std::optional<tomlio::DocsLock>(std::move(lock).value());
 }
 

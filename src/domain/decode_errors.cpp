@@ -90,32 +90,32 @@ std::string one_of(std::span<const std::string_view> names) {
 
 }  // namespace
 
-ReadError invalid_type(const Node& value, std::string_view expected) {
-  return {"invalid type: " + describe(value) + ", expected " + std::string(expected), value_pos(value)};
+DomainError invalid_type(const Node& value, std::string_view expected) {
+  return read_error("invalid type: " + describe(value) + ", expected " + std::string(expected), value_pos(value));
 }
 
-ReadError invalid_value(const Node& value, std::string_view expected) {
-  return {"invalid value: " + describe(value) + ", expected " + std::string(expected), value_pos(value)};
+DomainError invalid_value(const Node& value, std::string_view expected) {
+  return read_error("invalid value: " + describe(value) + ", expected " + std::string(expected), value_pos(value));
 }
 
-ReadError unknown_field(const NodeMember& key, std::span<const std::string_view> fields) {
+DomainError unknown_field(const NodeMember& key, std::span<const std::string_view> fields) {
   std::string message = "unknown field " + backticked(key.key) + ", ";
   message += fields.empty() ? "there are no fields" : "expected " + one_of(fields);
-  return {std::move(message), key.key_end};
+  return read_error(std::move(message), key.key_end);
 }
 
-ReadError duplicate_field(const NodeMember& key) {
-  return {"duplicate field " + backticked(key.key), key.key_end};
+DomainError duplicate_field(const NodeMember& key) {
+  return read_error("duplicate field " + backticked(key.key), key.key_end);
 }
 
-ReadError missing_field(const Node& object, std::string_view field) {
-  return {"missing field " + backticked(field), object.end};
+DomainError missing_field(const Node& object, std::string_view field) {
+  return read_error("missing field " + backticked(field), object.end);
 }
 
-ReadError unknown_variant(const Node& value, std::span<const std::string_view> variants) {
+DomainError unknown_variant(const Node& value, std::span<const std::string_view> variants) {
   std::string message = "unknown variant " + backticked(value.text) + ", ";
   message += variants.empty() ? "there are no variants" : "expected " + one_of(variants);
-  return {std::move(message), value.end};
+  return read_error(std::move(message), value.end);
 }
 
 }  // namespace borvane::domain

@@ -6,11 +6,15 @@
 
 namespace borvane::domain {
 
-std::optional<std::string> env_text(const char* name) {
+std::optional<std::string> env_bytes(const char* name) {
   const char* value = std::getenv(name);
   if (value == nullptr) return std::nullopt;
-  std::string text(value);
-  if (!is_valid_utf8(text)) return std::nullopt;
+  return std::string(value);
+}
+
+std::optional<std::string> env_text(const char* name) {
+  std::optional<std::string> text = env_bytes(name);
+  if (text && !is_valid_utf8(*text)) return std::nullopt;
   return text;
 }
 

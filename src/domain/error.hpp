@@ -36,13 +36,14 @@ struct DomainError {
   bool operator==(const DomainError&) const = default;
 };
 
-// Either a value or an error (a DomainError unless said otherwise). Errors
-// are values: nothing is thrown between modules.
-template <class T, class E = DomainError>
+// Either a value or a DomainError: the one result type of the core. Errors
+// are values: nothing is thrown between modules, and the module boundary
+// alone turns them into Python exceptions.
+template <class T>
 class [[nodiscard]] Result {
  public:
   Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}
-  Result(E error) : v_(std::in_place_index<1>, std::move(error)) {}
+  Result(DomainError error) : v_(std::in_place_index<1>, std::move(error)) {}
 
   bool ok() const { return v_.index() == 0; }
   explicit operator bool() const { return ok(); }
@@ -55,18 +56,11 @@ class [[nodiscard]] Result {
   T& operator*() & { return value(); }
   const T& operator*() const& { return value(); }
 
-  const E& error() const& { return std::get<1>(v_); }
-  E&& error() && { return std::get<1>(std::move(v_)); }
+  const DomainError& error() const& { return std::get<1>(v_); }
+  DomainError&& error() && { return std::get<1>(std::move(v_)); }
 
  private:
-  std::variant<T, E> v_;
-};
-
-// A plain error text, for results whose value is a text too
-// (Result<std::string, std::string> could not tell the two apart).
-struct ErrorText {
-  std::string text;
-  bool operator==(const ErrorText&) const = default;
+  std::variant<T, DomainError> v_;
 };
 
 // The result of an operation that produces nothing but may fail.

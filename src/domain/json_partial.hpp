@@ -13,7 +13,7 @@ namespace borvane::domain {
 
 struct PartialJson {
   Node root;
-  std::optional<ReadError> error;  // the syntax error, if any
+  std::optional<DomainError> error;  // the syntax error, if any
 };
 
 PartialJson parse_json_partial(std::string_view text);

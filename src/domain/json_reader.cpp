@@ -175,7 +175,7 @@ class Parser {
   std::size_t i_ = 0;
   int depth_ = 0;
   LineIndex lines_;
-  std::optional<ReadError> error_;
+  std::optional<DomainError> error_;
 
   int peek() const { return i_ < s_.size() ? static_cast<unsigned char>(s_[i_]) : kEof; }
 
@@ -191,7 +191,7 @@ class Parser {
   // Reports the error counting the byte under inspection as consumed.
   bool fail_peek(const char* message) { return fail_at(message, std::min(s_.size(), i_ + 1)); }
   bool fail_at(const char* message, std::size_t offset) {
-    error_ = ReadError{message, lines_.at(offset)};
+    error_ = read_error(message, lines_.at(offset));
     return false;
   }
 
@@ -485,7 +485,7 @@ class Parser {
 
 PartialJson parse_json_partial(std::string_view text) { return Parser(text).run(); }
 
-Result<Node, ReadError> parse_json(std::string_view text) {
+Result<Node> parse_json(std::string_view text) {
   PartialJson parsed = parse_json_partial(text);
   if (parsed.error) return std::move(*parsed.error);
   return std::move(parsed.root);

@@ -12,6 +12,6 @@ namespace borvane::domain {
 inline constexpr int kJsonMaxDepth = 128;
 
 // Parses exactly one JSON value (surrounding white space allowed).
-Result<Node, ReadError> parse_json(std::string_view text);
+Result<Node> parse_json(std::string_view text);
 
 }  // namespace borvane::domain

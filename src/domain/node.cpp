@@ -2,9 +2,9 @@
 
 namespace borvane::domain {
 
-std::string ReadError::display() const {
-  if (!pos) return message;
-  return message + " at line " + std::to_string(pos->line) + " column " + std::to_string(pos->column);
+DomainError read_error(std::string message, std::optional<SourcePos> pos) {
+  if (pos) message += " at line " + std::to_string(pos->line) + " column " + std::to_string(pos->column);
+  return DomainError::other(std::move(message));
 }
 
 }  // namespace borvane::domain

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "domain/error.hpp"
+
 namespace borvane::domain {
 
 // Line counted from 1; column = number of bytes of that line consumed.
@@ -48,16 +50,11 @@ struct NodeEntry {
   Node second;
 };
 
-// A reader error: the message in one of the forms "missing field `x`",
-// "unknown field `x`, expected one of `a`, `b`", "duplicate field `x`",
-// "unknown variant `x`, expected ...", "invalid type: null, expected a string",
-// or a syntax error; `pos` is where the reader detected it, when known.
-struct ReadError {
-  std::string message;
-  std::optional<SourcePos> pos;
-  // message + " at line L column C" when the position is known.
-  std::string display() const;
-  bool operator==(const ReadError&) const = default;
-};
+// A reader error, of kind Other: the message in one of the forms "missing
+// field `x`", "unknown field `x`, expected one of `a`, `b`", "duplicate field
+// `x`", "unknown variant `x`, expected ...", "invalid type: null, expected a
+// string", or a syntax error; followed by " at line L column C" when the
+// reader knows where it detected it.
+DomainError read_error(std::string message, std::optional<SourcePos> pos);
 
 }  // namespace borvane::domain

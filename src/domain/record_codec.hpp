@@ -19,12 +19,12 @@ namespace borvane::domain {
 // Decodes a record from a parsed value. Element and Relationship ignore
 // unknown keys; every other record rejects them.
 template <class T>
-Result<T, ReadError> decode(const Node& node);
+Result<T> decode(const Node& node);
 
 // parse_json + decode. Supported for Element, Relationship, CodeMember,
 // std::vector<CodeMember>, DocRef, Decision, Flow.
 template <class T>
-Result<T, ReadError> from_json(std::string_view text);
+Result<T> from_json(std::string_view text);
 
 // ---- writing ----
 // A record as a JSON value. With nlohmann::ordered_json the keys keep

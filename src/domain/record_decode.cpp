@@ -21,7 +21,7 @@
 namespace borvane::domain {
 namespace {
 
-using Fail = std::optional<ReadError>;
+using Fail = std::optional<DomainError>;
 
 struct Ctx {
   // Decoding the tree that a syntax error cut short: values that were not
@@ -178,7 +178,7 @@ Fail read_value(const Node& node, T& out, const Ctx& ctx) {
 }  // namespace
 
 template <class T>
-Result<T, ReadError> decode(const Node& node) {
+Result<T> decode(const Node& node) {
   T out{};
   if (auto fail = read_value(node, out, Ctx{})) return std::move(*fail);
   return out;
@@ -187,7 +187,7 @@ Result<T, ReadError> decode(const Node& node) {
 // A semantic problem placed before a syntax error in the text is reported
 // in preference to it, as a streaming decoder would meet it first.
 template <class T>
-Result<T, ReadError> from_json(std::string_view text) {
+Result<T> from_json(std::string_view text) {
   PartialJson parsed = parse_json_partial(text);
   if (!parsed.error) return decode<T>(parsed.root);
   T ignored{};
@@ -195,26 +195,26 @@ Result<T, ReadError> from_json(std::string_view text) {
   return std::move(*parsed.error);
 }
 
-template Result<CodeParam, ReadError> decode<CodeParam>(const Node&);
-template Result<CodeMember, ReadError> decode<CodeMember>(const Node&);
-template Result<std::vector<CodeMember>, ReadError> decode<std::vector<CodeMember>>(const Node&);
-template Result<DocRef, ReadError> decode<DocRef>(const Node&);
-template Result<Element, ReadError> decode<Element>(const Node&);
-template Result<Relationship, ReadError> decode<Relationship>(const Node&);
-template Result<AdrForbidRule, ReadError> decode<AdrForbidRule>(const Node&);
-template Result<AdrPolicy, ReadError> decode<AdrPolicy>(const Node&);
-template Result<Decision, ReadError> decode<Decision>(const Node&);
-template Result<FlowStep, ReadError> decode<FlowStep>(const Node&);
-template Result<FlowEpoch, ReadError> decode<FlowEpoch>(const Node&);
-template Result<FlowAnchor, ReadError> decode<FlowAnchor>(const Node&);
-template Result<Flow, ReadError> decode<Flow>(const Node&);
+template Result<CodeParam> decode<CodeParam>(const Node&);
+template Result<CodeMember> decode<CodeMember>(const Node&);
+template Result<std::vector<CodeMember>> decode<std::vector<CodeMember>>(const Node&);
+template Result<DocRef> decode<DocRef>(const Node&);
+template Result<Element> decode<Element>(const Node&);
+template Result<Relationship> decode<Relationship>(const Node&);
+template Result<AdrForbidRule> decode<AdrForbidRule>(const Node&);
+template Result<AdrPolicy> decode<AdrPolicy>(const Node&);
+template Result<Decision> decode<Decision>(const Node&);
+template Result<FlowStep> decode<FlowStep>(const Node&);
+template Result<FlowEpoch> decode<FlowEpoch>(const Node&);
+template Result<FlowAnchor> decode<FlowAnchor>(const Node&);
+template Result<Flow> decode<Flow>(const Node&);
 
-template Result<Element, ReadError> from_json<Element>(std::string_view);
-template Result<Relationship, ReadError> from_json<Relationship>(std::string_view);
-template Result<CodeMember, ReadError> from_json<CodeMember>(std::string_view);
-template Result<std::vector<CodeMember>, ReadError> from_json<std::vector<CodeMember>>(std::string_view);
-template Result<DocRef, ReadError> from_json<DocRef>(std::string_view);
-template Result<Decision, ReadError> from_json<Decision>(std::string_view);
-template Result<Flow, ReadError> from_json<Flow>(std::string_view);
+template Result<Element> from_json<Element>(std::string_view);
+template Result<Relationship> from_json<Relationship>(std::string_view);
+template Result<CodeMember> from_json<CodeMember>(std::string_view);
+template Result<std::vector<CodeMember>> from_json<std::vector<CodeMember>>(std::string_view);
+template Result<DocRef> from_json<DocRef>(std::string_view);
+template Result<Decision> from_json<Decision>(std::string_view);
+template Result<Flow> from_json<Flow>(std::string_view);
 
 }  // namespace borvane::domain

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "domain/text.hpp"
+#include "domain/path_names.hpp"
 
 namespace borvane::flow {
 
@@ -18,27 +18,19 @@ std::vector<std::string_view> components(std::string_view path) {
   }
 }
 
-bool is_plain_name(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  if (name.find_first_of(std::string_view("\\\0", 2)) != std::string_view::npos) return false;
-  // ".git" in any letter case: case-insensitive file systems reach the same directory.
-  return domain::ascii_lower(name) != ".git";
+// A stored path is refused with a backslash in it as well: other tools read
+// it as a separator, and the git adapter does too.
+bool is_stored_path_piece(std::string_view name) {
+  return domain::is_plain_name(name) && name.find('\\') == std::string_view::npos;
 }
 
 }  // namespace
-
-domain::Result<std::filesystem::path> flow_file_path(const std::string& id) {
-  if (!domain::is_record_id(id)) {
-    return domain::DomainError::validation("flow id must match [A-Za-z0-9][A-Za-z0-9_.-]*");
-  }
-  return std::filesystem::path("docs/flows/" + id + ".toml");
-}
 
 bool is_deletable_flow_path(std::string_view path) {
   const std::vector<std::string_view> parts = components(path);
   // An absolute path starts with an empty component and fails here too.
   for (std::string_view part : parts)
-    if (!is_plain_name(part)) return false;
+    if (!is_stored_path_piece(part)) return false;
   return parts.size() >= 3 && parts[0] == "docs" && parts[1] == "flows" && parts.back().ends_with(".toml");
 }
 

@@ -14,48 +14,25 @@ FlowService::FlowService(std::shared_ptr<domain::GitPort> git, std::shared_ptr<d
     : git_(std::move(git)), exists_(std::move(exists)) {}
 
 Result<Flow> FlowService::get_flow(const std::string& workspace_id, const std::string& id) const {
-  std::lock_guard lock(flows_mutex_);
-  auto it = flows_.find({workspace_id, id});
-  if (it == flows_.end()) return DomainError::not_found("flow " + id);
-  return it->second;
+  auto found = records_.find(workspace_id, id);
+  if (!found) return DomainError::not_found("flow " + id);
+  return std::move(*found);
 }
 
 Result<std::vector<Flow>> FlowService::list_flows(const std::string& workspace_id) const {
-  std::vector<Flow> out;
-  std::lock_guard lock(flows_mutex_);
-  // Ordered by (workspace, id) with std::string's comparison, which compares
-  // bytes as unsigned: contiguous per workspace, ids in byte order.
-  for (auto it = flows_.lower_bound({workspace_id, std::string()});
-       it != flows_.end() && it->first.first == workspace_id; ++it)
-    out.push_back(it->second);
-  return out;
+  return records_.list(workspace_id);
 }
 
 Result<Stored<Flow>> FlowService::upsert_flow(Flow flow, bool commit) {
   if (auto valid = validate_refs(flow); !valid) return valid.error();
   auto tree = worktree(flow.workspace_id);
   if (!tree) return tree.error();
-  auto relative = flow_file_path(flow.id);
+  auto relative = domain::record_file_path("docs/flows", flow.id, "flow");
   if (!relative) return relative.error();
   flow.path = relative->string();
-  const fs::path file = *tree / *relative;
-
-  std::error_code error;
-  fs::create_directories(file.parent_path(), error);
-  if (error) return DomainError::other(error.message());
-  // The file carries the commit id the flow came with; the new commit's id
-  // is known only after the file is committed.
-  if (auto written = tomlio::write_flow_toml(file, flow); !written) return DomainError::other(written.error());
-
-  std::optional<std::string> commit_id;
-  if (commit) {
-    auto id = git_->commit(*tree, "flow: " + flow.id + " " + flow.title, {*relative});
-    if (!id) return id.error();
-    commit_id = std::move(*id);
-  }
-  flow.git_commit_id = commit_id;
-  store(flow);
-  return Stored<Flow>{std::move(flow), std::move(commit_id)};
+  const std::string message = "flow: " + flow.id + " " + flow.title;
+  return records_.write_commit_store(*git_, *tree, *relative, std::move(flow), tomlio::write_flow_toml, message,
+                                     commit);
 }
 
 Status FlowService::delete_flow(const std::string& workspace_id, const std::string& id, bool commit) {
@@ -79,29 +56,19 @@ Status FlowService::delete_flow(const std::string& workspace_id, const std::stri
       (void)git_->commit_removal(*tree, "flow: delete " + id, {flow->path});
     }
   }
-  std::lock_guard lock(flows_mutex_);
-  flows_.erase({workspace_id, id});
+  records_.erase(workspace_id, id);
   return domain::ok_status();
 }
 
 void FlowService::bind_worktree(const std::string& workspace_id, std::filesystem::path path) {
-  std::lock_guard lock(worktrees_mutex_);
-  worktrees_[workspace_id] = std::move(path);
+  records_.bind_worktree(workspace_id, std::move(path));
 }
 
 Result<fs::path> FlowService::worktree(const std::string& workspace_id) const {
-  std::lock_guard lock(worktrees_mutex_);
-  auto it = worktrees_.find(workspace_id);
-  if (it == worktrees_.end()) {
-    return DomainError::validation("workspace " + workspace_id + " has no bound worktree (checkout required for Flow)");
-  }
-  return it->second;
+  return records_.worktree(workspace_id);
 }
 
-void FlowService::clear_workspace(const std::string& workspace_id) {
-  std::lock_guard lock(flows_mutex_);
-  std::erase_if(flows_, [&](const auto& kv) { return kv.first.first == workspace_id; });
-}
+void FlowService::clear_workspace(const std::string& workspace_id) { records_.clear_workspace(workspace_id); }
 
 Status FlowService::validate_refs(const Flow& flow) const {
   if (auto shape = Flow::validate_shape(flow); !shape) return shape;
@@ -127,17 +94,12 @@ Status FlowService::validate_refs(const Flow& flow) const {
 
 Result<Stored<Flow>> FlowService::import_from_disk(Flow flow) {
   if (auto valid = validate_refs(flow); !valid) return valid.error();
-  store(flow);
+  records_.store(flow);
   return Stored<Flow>{std::move(flow), std::nullopt};
 }
 
 bool FlowService::element_exists(const Flow& flow, const std::string& element_id) const {
   return exists_->element_exists(flow.workspace_id, element_id);
-}
-
-void FlowService::store(const Flow& flow) {
-  std::lock_guard lock(flows_mutex_);
-  flows_.insert_or_assign({flow.workspace_id, flow.id}, flow);
 }
 
 }  // namespace borvane::flow

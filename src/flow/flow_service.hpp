@@ -2,15 +2,12 @@
 // Flows of all workspaces: checked against the record rules and the model,
 // persisted as TOML files (optionally committed).
 #include <filesystem>
-#include <map>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "domain/service_ports.hpp"
+#include "domain/workspace_records.hpp"
 
 namespace borvane::flow {
 
@@ -46,14 +43,10 @@ class FlowService final : public domain::FlowPort {
 
  private:
   bool element_exists(const Flow& flow, const std::string& element_id) const;
-  void store(const Flow& flow);
 
   std::shared_ptr<domain::GitPort> git_;
   std::shared_ptr<domain::ElementExistsPort> exists_;
-  mutable std::mutex flows_mutex_;
-  std::map<std::pair<std::string, std::string>, Flow> flows_;
-  mutable std::mutex worktrees_mutex_;
-  std::map<std::string, std::filesystem::path> worktrees_;
+  domain::WorkspaceRecords<Flow> records_{"Flow"};
 };
 
 }  // namespace borvane::flow

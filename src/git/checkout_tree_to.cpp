@@ -3,20 +3,15 @@
 #include <string_view>
 #include <system_error>
 
-#include "git/file_io.hpp"
+#include "domain/path_names.hpp"
+#include "fileio/file_io.hpp"
 #include "git/libgit2_handle.hpp"
-#include "git/path_names.hpp"
 
 namespace borvane::git::checkout_tree_to {
 
 using domain::DomainError;
 
 namespace {
-
-bool is_safe_entry_name(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." && !is_dot_git(name) &&
-         name.find('/') == std::string_view::npos;
-}
 
 domain::Result<TreeHandle> find_tree(git_repository* repo, const git_oid& id) {
   git_object* raw_object = nullptr;
@@ -36,7 +31,7 @@ domain::Status write_blob(git_repository* repo, const git_tree_entry* entry, con
   const BlobHandle blob(raw);
   const std::string_view bytes(static_cast<const char*>(git_blob_rawcontent(raw)),
                                static_cast<std::size_t>(git_blob_rawsize(raw)));
-  if (auto written = write_file(target, bytes); !written) return written;
+  if (auto written = fileio::write_file(target, bytes); !written) return written;
   if (git_tree_entry_filemode(entry) == GIT_FILEMODE_BLOB_EXECUTABLE) {
     std::error_code error;
     std::filesystem::permissions(target, static_cast<std::filesystem::perms>(0755),
@@ -48,11 +43,11 @@ domain::Status write_blob(git_repository* repo, const git_tree_entry* entry, con
 
 domain::Status write_entry(git_repository* repo, const git_tree_entry* entry, const std::filesystem::path& directory) {
   const std::string_view name = git_tree_entry_name(entry);
-  if (!is_safe_entry_name(name)) return DomainError::other("invalid path in tree: " + std::string(name));
+  if (!domain::is_plain_name(name)) return DomainError::other("invalid path in tree: " + std::string(name));
   const std::filesystem::path target = directory / name;
   switch (git_tree_entry_filemode(entry)) {
     case GIT_FILEMODE_TREE:
-      if (auto made = make_directories(target); !made) return made;
+      if (auto made = fileio::make_directories(target); !made) return made;
       return walk(repo, *git_tree_entry_id(entry), target);
     case GIT_FILEMODE_BLOB:
     case GIT_FILEMODE_BLOB_EXECUTABLE:

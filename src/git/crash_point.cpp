@@ -3,14 +3,16 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <cstring>
+#include <optional>
+#include <string>
+
+#include "domain/env.hpp"
 
 namespace borvane::git {
 
 void crash_point(const char* step) {
-  const char* wanted = std::getenv("BORVANE_C4_TEST_CRASH_AT");
-  if (wanted != nullptr && std::strcmp(wanted, step) == 0) ::kill(::getpid(), SIGKILL);
+  const std::optional<std::string> wanted = domain::env_text("BORVANE_C4_TEST_CRASH_AT");
+  if (wanted && *wanted == step) ::kill(::getpid(), SIGKILL);
 }
 
 }  // namespace borvane::git

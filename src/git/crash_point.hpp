@@ -2,7 +2,7 @@
 // A test-only hook for crash-safety tests: when the environment variable
 // BORVANE_C4_TEST_CRASH_AT names a step, the process kills itself with
 // SIGKILL as it reaches that step, exactly as `kill -9` at that moment would.
-// Unset (always, outside those tests), a step costs one getenv.
+// Unset (always, outside those tests), a step costs one environment look-up.
 namespace borvane::git {
 
 // Steps of a commit, in the order they are reached.

@@ -5,13 +5,13 @@
 #include <system_error>
 #include <utility>
 
+#include "domain/path_names.hpp"
+#include "fileio/file_io.hpp"
 #include "git/checkout_tree_to.hpp"
 #include "git/commit_writer.hpp"
-#include "git/file_io.hpp"
 #include "git/index_removal.hpp"
 #include "git/index_sync.hpp"
 #include "git/libgit2_handle.hpp"
-#include "git/path_names.hpp"
 #include "git/tree_removal.hpp"
 #include "git/write_nested_tree.hpp"
 
@@ -65,7 +65,7 @@ std::vector<std::string> tree_pieces(const fs::path& path) {
 
 bool has_forbidden_piece(const std::vector<std::string>& pieces) {
   for (const std::string& piece : pieces) {
-    if (piece == ".." || is_dot_git(piece)) return true;
+    if (!domain::is_plain_name(piece)) return true;
   }
   return false;
 }
@@ -86,7 +86,7 @@ bool is_listed_file(const fs::path& worktree, const fs::path& path) {
   const fs::path inside = real_file.lexically_relative(real_worktree);
   if (inside.empty()) return false;
   for (const fs::path& piece : inside) {
-    if (piece == ".." || is_dot_git(piece.string())) return false;
+    if (!domain::is_plain_name(piece.string())) return false;
   }
   return true;
 }
@@ -97,7 +97,7 @@ struct BlobEntry {
 };
 
 Result<BlobEntry> write_blob(git_repository* repo, const fs::path& worktree, const fs::path& path) {
-  auto bytes = read_file(worktree / path);
+  auto bytes = fileio::read_file(worktree / path);
   if (!bytes) return bytes.error();
   BlobEntry entry{tree_pieces(path), {}};
   if (git_blob_create_from_buffer(&entry.id, repo, bytes->data(), bytes->size()) < 0) {
@@ -281,7 +281,7 @@ Status write_metadata(const fs::path& admin, const fs::path& worktree, const std
       {worktree / ".git", "gitdir: " + admin.string() + "\n"},
   };
   for (const auto& [path, contents] : files) {
-    if (auto written = write_file(path, contents); !written) return written;
+    if (auto written = fileio::write_file(path, contents); !written) return written;
   }
   return domain::ok_status();
 }
@@ -308,7 +308,7 @@ Status write_index(const fs::path& worktree, const git_oid& tree_id) {
 Result<fs::path> GixGitAdapter::init_bare(const fs::path& bare_path) {
   ensure_libgit2();
   if (bare_path.has_parent_path()) {
-    if (auto made = make_directories(bare_path.parent_path()); !made) return made.error();
+    if (auto made = fileio::make_directories(bare_path.parent_path()); !made) return made.error();
   }
   git_repository_init_options options;
   git_repository_init_options_init(&options, GIT_REPOSITORY_INIT_OPTIONS_VERSION);
@@ -331,7 +331,7 @@ Result<fs::path> GixGitAdapter::init_bare(const fs::path& bare_path) {
   const fs::path repo_dir = library_dir(git_repository_path(raw));
   std::error_code error;
   if (!fs::exists(repo_dir / "HEAD", error)) {
-    if (auto written = write_file(repo_dir / "HEAD", "ref: refs/heads/main\n"); !written) return written.error();
+    if (auto written = fileio::write_file(repo_dir / "HEAD", "ref: refs/heads/main\n"); !written) return written.error();
   }
   return repo_dir;
 }
@@ -348,13 +348,13 @@ Result<fs::path> GixGitAdapter::add_worktree(const fs::path& bare_path, const fs
   auto checkout = resolve_checkout(repo->get(), reference, branch);
   if (!checkout) return checkout.error();
 
-  if (auto made = make_directories(worktree_path); !made) return made.error();
+  if (auto made = fileio::make_directories(worktree_path); !made) return made.error();
   // Checked on the directory as it now exists, so that a path through a
   // directory that did not exist yet ("new/../occupied") cannot slip past.
   if (has_entries(worktree_path)) return DomainError::other("worktree path not empty: " + worktree_path.string());
   if (auto created = ensure_reference(repo->get(), reference, *checkout); !created) return created.error();
   const fs::path admin = free_admin_dir(library_dir(git_repository_commondir(repo->get())), *name);
-  if (auto made = make_directories(admin); !made) return made.error();
+  if (auto made = fileio::make_directories(admin); !made) return made.error();
 
   const fs::path worktree = canonical_or_given(worktree_path);
   if (auto written = write_metadata(admin, worktree, reference); !written) return written.error();

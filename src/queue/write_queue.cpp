@@ -170,14 +170,15 @@ void run_worker(std::shared_ptr<WriteQueue::Channel> channel) {
 
 WriteQueue::WriteQueue(std::shared_ptr<Channel> channel) : channel_(std::move(channel)) {}
 
-std::shared_ptr<WriteQueue> WriteQueue::start() {
+domain::Result<std::shared_ptr<WriteQueue>> WriteQueue::start() {
   auto channel = std::make_shared<Channel>();
   try {
     // Detached at once: the worker ends by itself once the channel is closed
     // and drained, and the queue may be dropped on the worker thread itself.
     std::thread(run_worker, channel).detach();
   } catch (const std::system_error& error) {
-    throw std::system_error(error.code(), "spawn write queue worker");
+    // std::thread reports a failed spawn only by throwing; it stops here.
+    return DomainError::other("spawn write queue worker: " + error.code().message());
   }
   return std::shared_ptr<WriteQueue>(new WriteQueue(std::move(channel)));
 }

@@ -19,9 +19,10 @@ inline constexpr const char* kWorkerName = "borvane-c4-write-q";
 
 class WriteQueue {
  public:
-  // Creates the job channel and spawns the worker. Throws std::system_error
-  // ("spawn write queue worker: ...") when the thread cannot be started.
-  static std::shared_ptr<WriteQueue> start();
+  // Creates the job channel and spawns the worker. Fails with Other
+  // "spawn write queue worker: {the system's text}" when the thread cannot
+  // be started.
+  static domain::Result<std::shared_ptr<WriteQueue>> start();
 
   // Runs `work` on the worker, after every job submitted before it, and
   // returns its result. Blocks while 64 jobs wait. Errors of the queue

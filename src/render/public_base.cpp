@@ -26,15 +26,17 @@ bool has_forbidden_char(std::string_view text) {
 
 }  // namespace
 
-domain::Result<std::string, domain::ErrorText> normalize_public_base(std::string_view text) {
+domain::Result<std::string> normalize_public_base(std::string_view text) {
   std::string_view base = domain::trim(text);
   while (!base.empty() && base.back() == '/') base.remove_suffix(1);
-  if (base.empty()) return domain::ErrorText{"base_url is empty"};
+  if (base.empty()) return domain::DomainError::other("base_url is empty");
   std::string lower = domain::ascii_lower(base);
-  if (lower.size() < 8 || !lower.starts_with("https://")) return domain::ErrorText{"base_url must start with https://"};
-  if (has_forbidden_char(base)) return domain::ErrorText{"base_url contains forbidden characters"};
+  if (lower.size() < 8 || !lower.starts_with("https://")) {
+    return domain::DomainError::other("base_url must start with https://");
+  }
+  if (has_forbidden_char(base)) return domain::DomainError::other("base_url contains forbidden characters");
   if (lower.find("javascript:") != std::string::npos || lower.find("data:") != std::string::npos)
-    return domain::ErrorText{"base_url scheme not allowed"};
+    return domain::DomainError::other("base_url scheme not allowed");
   return std::string(base);
 }
 

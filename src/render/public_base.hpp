@@ -19,7 +19,7 @@ std::string public_base_from_env();
 // kept; or one of the error texts "base_url is empty", "base_url must start
 // with https://", "base_url contains forbidden characters", "base_url scheme
 // not allowed".
-domain::Result<std::string, domain::ErrorText> normalize_public_base(std::string_view text);
+domain::Result<std::string> normalize_public_base(std::string_view text);
 
 // & < > and " as entities (& first); the apostrophe is kept.
 std::string html_escape(std::string_view text);

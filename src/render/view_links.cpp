@@ -43,8 +43,8 @@ json layer_links(const std::string& base, const std::vector<Element>& elements, 
 
 }  // namespace
 
-domain::Result<json, domain::ErrorText> view_links(std::string_view base_url, const std::vector<Element>& elements,
-                                                   const std::vector<domain::Decision>& decisions) {
+domain::Result<json> view_links(std::string_view base_url, const std::vector<Element>& elements,
+                                const std::vector<domain::Decision>& decisions) {
   auto normalised = normalize_public_base(base_url);
   if (!normalised) return normalised.error();
   const std::string& base = *normalised;

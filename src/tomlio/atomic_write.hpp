@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "tomlio/outcome.hpp"
+#include "tomlio/results.hpp"
 
 namespace borvane::tomlio {
 
@@ -17,6 +17,6 @@ std::filesystem::path temporary_path_for(const std::filesystem::path& path);
 // Creates missing parent directories, then replaces `path` with `bytes`.
 // The temporary file is created exclusively: an entry already at its name
 // (even a planted link) is removed first and never written through. Errors are the system's texts.
-Outcome<Unit> atomic_write(const std::filesystem::path& path, std::string_view bytes);
+Status atomic_write(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace borvane::tomlio

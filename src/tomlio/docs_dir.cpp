@@ -7,6 +7,7 @@
 
 #include "domain/text.hpp"
 #include "domain/utf8.hpp"
+#include "fileio/file_io.hpp"
 
 namespace borvane::tomlio {
 namespace fs = std::filesystem;
@@ -38,34 +39,29 @@ std::optional<fs::path> lexical_parent(const fs::path& path) {
   return parent;
 }
 
-Outcome<Unit> create_dir_all(const fs::path& dir) {
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) return ec.message();
-  return done();
-}
-
 }  // namespace
 
-Outcome<Unit> validate_docs_dir(const fs::path& docs) {
+Status validate_docs_dir(const fs::path& docs) {
   const std::string text = domain::utf8_lossy(docs.native());
-  if (domain::is_blank(text)) return std::string("docs_dir is empty");
+  if (domain::is_blank(text)) return failure("docs_dir is empty");
   if (looks_like_windows_path(text))
-    return "docs_dir looks like a Windows path (" + text +
-           "). Inside WSL/Linux use a Unix path (e.g. /tmp/\u2026/docs or /mnt/c/Users/\u2026/docs), not C:\\\u2026";
+    return failure("docs_dir looks like a Windows path (" + text +
+                   "). Inside WSL/Linux use a Unix path (e.g. /tmp/\u2026/docs or /mnt/c/Users/\u2026/docs), not "
+                   "C:\\\u2026");
   // The operating system ends a path at its first NUL: "docs\0x" would bind
   // "docs" instead of failing.
-  if (text.find('\0') != std::string::npos) return std::string("docs_dir contains a NUL character");
-  return done();
+  if (text.find('\0') != std::string::npos) return failure("docs_dir contains a NUL character");
+  return domain::ok_status();
 }
 
-Outcome<Unit> ensure_docs_layout(const fs::path& docs) {
+Status ensure_docs_layout(const fs::path& docs) {
   // The error names the sub-directory that could not be made ("adr: Not a
   // directory"), relative to the docs directory.
   for (const char* sub : {"adr", "flows"}) {
-    if (auto made = create_dir_all(docs / sub); !made) return std::string(sub) + ": " + made.error();
+    auto made = fileio::make_directories(docs / sub);
+    if (!made) return failure(std::string(sub) + ": " + made.error().text);
   }
-  return done();
+  return domain::ok_status();
 }
 
 fs::path repo_root_from_docs(const fs::path& docs) {

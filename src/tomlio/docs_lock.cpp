@@ -13,6 +13,9 @@
 #include <string>
 #include <thread>
 
+#include "fileio/file_descriptor.hpp"
+#include "fileio/file_io.hpp"
+
 namespace borvane::tomlio {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -25,18 +28,17 @@ constexpr std::chrono::seconds kUnreadableLockAge{10};
 
 // Creates the lock file exclusively and writes our pid into it. True when
 // taken; false when it already exists; an error text otherwise.
-Outcome<bool> try_create(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) {
+Result<bool> try_create(const fs::path& path) {
+  fileio::FileDescriptor file(::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0644));
+  if (!file.is_open()) {
     if (errno == EEXIST) return false;
-    return path.string() + ": " + os_error_text(errno);
+    return failure(path.string() + ": " + os_error_text(errno));
   }
-  const std::string pid = std::to_string(::getpid()) + "\n";
-  const bool written = ::write(fd, pid.data(), pid.size()) == static_cast<ssize_t>(pid.size());
-  ::close(fd);
+  const bool written = fileio::write_all(file.get(), std::to_string(::getpid()) + "\n").ok();
+  file.close();
   if (!written) {
     ::unlink(path.c_str());
-    return path.string() + ": could not write the lock owner";
+    return failure(path.string() + ": could not write the lock owner");
   }
   return true;
 }
@@ -50,13 +52,12 @@ struct LockOwner {
 
 // Reads who holds the lock; nothing when the file is gone meanwhile.
 std::optional<LockOwner> read_owner(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  const fileio::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!file.is_open()) return std::nullopt;
   struct stat st {};
   char buffer[32] = {};
-  const bool stated = ::fstat(fd, &st) == 0;
-  const ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
-  ::close(fd);
+  const bool stated = ::fstat(file.get(), &st) == 0;
+  const ssize_t n = ::read(file.get(), buffer, sizeof buffer - 1);
   if (!stated) return std::nullopt;
   LockOwner owner{std::nullopt, st.st_dev, st.st_ino, std::time(nullptr) - st.st_mtime > kUnreadableLockAge.count()};
   pid_t pid = 0;
@@ -84,14 +85,14 @@ bool remove_if_same(const fs::path& path, const LockOwner& owner) {
   return ::unlink(path.c_str()) == 0;
 }
 
-std::string locked_by(const fs::path& path, const std::optional<LockOwner>& owner) {
+DomainError locked_by(const fs::path& path, const std::optional<LockOwner>& owner) {
   const std::string who = owner && owner->pid ? "process " + std::to_string(*owner->pid) : "another process";
-  return "docs directory is locked by " + who + " (" + path.string() + ")";
+  return failure("docs directory is locked by " + who + " (" + path.string() + ")");
 }
 
 }  // namespace
 
-Outcome<DocsLock> DocsLock::acquire(const fs::path& docs, std::chrono::milliseconds wait) {
+Result<DocsLock> DocsLock::acquire(const fs::path& docs, std::chrono::milliseconds wait) {
   const fs::path path = docs / kDocsLockName;
   const Clock::time_point deadline = Clock::now() + wait;
   std::chrono::milliseconds pause{1};

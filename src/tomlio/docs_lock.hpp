@@ -7,7 +7,7 @@
 #include <chrono>
 #include <filesystem>
 
-#include "tomlio/outcome.hpp"
+#include "tomlio/results.hpp"
 
 namespace borvane::tomlio {
 
@@ -22,8 +22,8 @@ class DocsLock {
   // pid no longer runs, or is this process's own pid) is removed and taken
   // over. Errors: "{docs}/.borvane-c4.lock: " + the system's text, or
   // "docs directory is locked by process N ({lock path})" after the wait.
-  static Outcome<DocsLock> acquire(const std::filesystem::path& docs,
-                                   std::chrono::milliseconds wait = kDocsLockWait);
+  static Result<DocsLock> acquire(const std::filesystem::path& docs,
+                                  std::chrono::milliseconds wait = kDocsLockWait);
 
   DocsLock(DocsLock&& other) noexcept;
   DocsLock& operator=(DocsLock&&) = delete;

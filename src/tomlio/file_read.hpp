@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tomlio/outcome.hpp"
+#include "tomlio/results.hpp"
 
 namespace borvane::tomlio {
 
@@ -24,15 +24,9 @@ std::string too_large(const std::filesystem::path& path, std::size_t max_bytes);
 // already starts with the full path has it replaced, so the path is told once.
 std::string in_file(const std::filesystem::path& shown, const std::filesystem::path& full, const std::string& text);
 
-// File content. (A wrapper, because an outcome's value and error types
-// must differ.)
-struct FileBytes {
-  std::string data;
-};
-
 // The whole content of a regular file (not a link to one) of at most
 // `max_bytes`. Errors: the system's text, "{path}: not a regular file",
 // "{path}: file larger than N MiB".
-Outcome<FileBytes> read_regular_file(const std::filesystem::path& path, std::size_t max_bytes);
+Result<std::string> read_regular_file(const std::filesystem::path& path, std::size_t max_bytes);
 
 }  // namespace borvane::tomlio

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <filesystem>
 
-#include "tomlio/outcome.hpp"
+#include "tomlio/results.hpp"
 
 namespace borvane::tomlio {
 
@@ -12,9 +12,9 @@ namespace borvane::tomlio {
 // the same name (extension "toml") with its path set to "docs/adr/{id}.toml",
 // and the JSON file is deleted. Returns the number converted; the first
 // error stops the conversion (files converted before it stay converted).
-Outcome<std::size_t> rewrite_legacy_adrs(const std::filesystem::path& docs);
+Result<std::size_t> rewrite_legacy_adrs(const std::filesystem::path& docs);
 
 // The same for flows in `flows`, with the path "docs/flows/{id}.toml".
-Outcome<std::size_t> rewrite_legacy_flows(const std::filesystem::path& docs);
+Result<std::size_t> rewrite_legacy_flows(const std::filesystem::path& docs);
 
 }  // namespace borvane::tomlio

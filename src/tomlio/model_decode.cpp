@@ -10,12 +10,11 @@ namespace borvane::tomlio {
 namespace {
 
 using domain::Node;
-using domain::ReadError;
 using domain::Result;
 using domain::invalid_type;
 
 template <class T>
-Result<std::vector<T>, ReadError> decode_list(const Node& n) {
+Result<std::vector<T>> decode_list(const Node& n) {
   if (n.type != Node::Type::Array) return invalid_type(n, "a sequence");
   std::vector<T> out;
   out.reserve(n.items.size());
@@ -29,7 +28,7 @@ Result<std::vector<T>, ReadError> decode_list(const Node& n) {
 
 }  // namespace
 
-Result<ModelFile, ReadError> decode_model_file(const Node& root) {
+Result<ModelFile> decode_model_file(const Node& root) {
   if (root.type != Node::Type::Object) return invalid_type(root, "a map");
   ModelFile model;
   for (const auto& [member, value] : root.members) {

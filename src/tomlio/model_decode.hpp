@@ -7,6 +7,6 @@
 
 namespace borvane::tomlio {
 
-domain::Result<ModelFile, domain::ReadError> decode_model_file(const domain::Node& root);
+domain::Result<ModelFile> decode_model_file(const domain::Node& root);
 
 }  // namespace borvane::tomlio

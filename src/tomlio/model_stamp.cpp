@@ -8,11 +8,11 @@
 
 namespace borvane::tomlio {
 
-Outcome<ModelStamp> stamp_model_file(const std::filesystem::path& path) {
+Result<ModelStamp> stamp_model_file(const std::filesystem::path& path) {
   if (is_absent_model(path)) return ModelStamp{};
   auto bytes = read_regular_file(path, kMaxModelFileBytes);
   if (!bytes) return std::move(bytes).error();
-  return ModelStamp{true, std::hash<std::string_view>{}(bytes->data)};
+  return ModelStamp{true, std::hash<std::string_view>{}(*bytes)};
 }
 
 }  // namespace borvane::tomlio

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <filesystem>
 
-#include "tomlio/outcome.hpp"
+#include "tomlio/results.hpp"
 
 namespace borvane::tomlio {
 
@@ -18,6 +18,6 @@ struct ModelStamp {
 // Reads the model file (without following a link) and stamps its bytes.
 // An absent file (or one that is not a regular file, which reads as an empty
 // model) stamps as not present. Errors are those of the reader.
-Outcome<ModelStamp> stamp_model_file(const std::filesystem::path& path);
+Result<ModelStamp> stamp_model_file(const std::filesystem::path& path);
 
 }  // namespace borvane::tomlio

@@ -14,7 +14,7 @@ class DotCounter {
  public:
   explicit DotCounter(std::string_view text) : text_(text) {}
 
-  std::optional<domain::ReadError> run() {
+  std::optional<domain::DomainError> run() {
     for (i_ = 0; i_ < text_.size(); ++i_) {
       const char c = text_[i_];
       if (c == '\n') {
@@ -22,7 +22,7 @@ class DotCounter {
         continue;
       }
       ++column_;
-      if (step(c)) return domain::ReadError{too_deep(), domain::SourcePos{line_, column_}};
+      if (step(c)) return domain::read_error(too_deep(), domain::SourcePos{line_, column_});
     }
     return std::nullopt;
   }
@@ -99,6 +99,6 @@ class DotCounter {
 
 }  // namespace
 
-std::optional<domain::ReadError> check_key_depth(std::string_view text) { return DotCounter(text).run(); }
+std::optional<domain::DomainError> check_key_depth(std::string_view text) { return DotCounter(text).run(); }
 
 }  // namespace borvane::tomlio

@@ -16,6 +16,6 @@ namespace borvane::tomlio {
 inline constexpr std::size_t kMaxDotsPerLine = 128;
 
 // The position of the first dot beyond the limit, as a reader error.
-std::optional<domain::ReadError> check_key_depth(std::string_view text);
+std::optional<domain::DomainError> check_key_depth(std::string_view text);
 
 }  // namespace borvane::tomlio

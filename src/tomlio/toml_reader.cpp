@@ -14,7 +14,6 @@ namespace borvane::tomlio {
 namespace {
 
 using domain::Node;
-using domain::ReadError;
 using domain::SourcePos;
 
 std::optional<SourcePos> to_pos(const toml::source_position& p) {
@@ -113,15 +112,15 @@ Node convert(const toml::node& value) {
 
 }  // namespace
 
-domain::Result<Node, ReadError> parse_toml(std::string_view text) {
+domain::Result<Node> parse_toml(std::string_view text) {
   if (auto too_deep = check_key_depth(text)) return *too_deep;
   try {
     const toml::table root = toml::parse(text);
     return convert(root);
   } catch (const toml::parse_error& e) {
-    return ReadError{std::string(e.description()), to_pos(e.source().begin)};
+    return domain::read_error(std::string(e.description()), to_pos(e.source().begin));
   } catch (const std::exception& e) {
-    return ReadError{e.what(), std::nullopt};
+    return domain::read_error(e.what(), std::nullopt);
   }
 }
 

@@ -13,11 +13,11 @@ namespace borvane::tomlio {
 // column where they start; members keep document order. Dates and times
 // become DateTime nodes holding their written form. A syntax error (also
 // invalid UTF-8) carries the TOML reader's description and position.
-domain::Result<domain::Node, domain::ReadError> parse_toml(std::string_view text);
+domain::Result<domain::Node> parse_toml(std::string_view text);
 
 // parse_toml + domain::decode<T>.
 template <class T>
-domain::Result<T, domain::ReadError> from_toml(std::string_view text) {
+domain::Result<T> from_toml(std::string_view text) {
   auto node = parse_toml(text);
   if (!node) return std::move(node).error();
   return domain::decode<T>(*node);

@@ -73,7 +73,7 @@ class AdrServiceTest : public git_test::SeededRepoTest {
 
   Decision on_disk(const std::string& id) const {
     auto read = borvane::tomlio::read_adr_toml(repo_ / "docs/adr" / (id + ".toml"));
-    EXPECT_TRUE(read.ok()) << (read.ok() ? "" : read.error());
+    EXPECT_TRUE(read.ok()) << (read.ok() ? "" : read.error().text);
     return read.ok() ? *read : Decision{};
   }
 

@@ -27,7 +27,7 @@ TEST(DocsLock, HoldsThePidAndIsRemovedWhenReleased) {
   ScratchDir dir;
   {
     auto lock = DocsLock::acquire(dir.path(), 0ms);
-    ASSERT_TRUE(lock) << lock.error();
+    ASSERT_TRUE(lock) << lock.error().text;
     EXPECT_EQ(slurp(dir / kDocsLockName), std::to_string(::getpid()) + "\n");
     std::optional<DocsLock> moved(std::move(lock).value());
   }
@@ -40,7 +40,7 @@ TEST(DocsLock, ALiveOwnerKeepsItUntilTheWaitEnds) {
   spill(dir / kDocsLockName, std::to_string(parent) + "\n");
   auto lock = DocsLock::acquire(dir.path(), 30ms);
   ASSERT_FALSE(lock);
-  EXPECT_EQ(lock.error(), "docs directory is locked by process " + std::to_string(parent) + " (" +
+  EXPECT_EQ(lock.error().text, "docs directory is locked by process " + std::to_string(parent) + " (" +
                               (dir / kDocsLockName).string() + ")");
   EXPECT_TRUE(std::filesystem::exists(dir / kDocsLockName)) << "someone else's lock is left alone";
 }
@@ -55,7 +55,7 @@ TEST(DocsLock, StaleLocksAreTakenOver) {
     ScratchDir dir;
     spill(dir / kDocsLockName, owner);
     auto lock = DocsLock::acquire(dir.path(), 0ms);
-    ASSERT_TRUE(lock) << owner << lock.error();
+    ASSERT_TRUE(lock) << owner << lock.error().text;
     EXPECT_EQ(slurp(dir / kDocsLockName), std::to_string(::getpid()) + "\n");
   }
 }
@@ -77,7 +77,7 @@ TEST(DocsLock, AnEntryThatIsNoLockFileIsLeftAloneAndEndsTheWait) {
     plant(dir / kDocsLockName);
     auto lock = DocsLock::acquire(dir.path(), 30ms);
     ASSERT_FALSE(lock);
-    EXPECT_THAT(lock.error(), ::testing::StartsWith("docs directory is locked by another process"));
+    EXPECT_THAT(lock.error().text, ::testing::StartsWith("docs directory is locked by another process"));
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(dir / kDocsLockName)));
   }
 }
@@ -86,7 +86,7 @@ TEST(DocsLock, AMissingDirectoryIsASystemError) {
   ScratchDir dir;
   auto lock = DocsLock::acquire(dir / "missing", 0ms);
   ASSERT_FALSE(lock);
-  EXPECT_EQ(lock.error(), (dir / "missing" / kDocsLockName).string() + ": No such file or directory");
+  EXPECT_EQ(lock.error().text, (dir / "missing" / kDocsLockName).string() + ": No such file or directory");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Cutting the detours out of orthogonal routes.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ struct LoopCase {
   Route route;
   Route expected;
 };
+
+void PrintTo(const LoopCase& c, std::ostream* os) { *os << c.name; }
 
 class CutLoops : public ::testing::TestWithParam<LoopCase> {};
 

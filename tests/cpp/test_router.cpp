@@ -16,6 +16,7 @@
 #include "scene/geom/collision.hpp"
 #include "scene/route/ports.hpp"
 #include "scene/route/router.hpp"
+#include "scene/route/stub_route.hpp"
 
 using borvane::scene::Aabb;
 using borvane::scene::allocate_side_ports;
@@ -25,6 +26,7 @@ using borvane::scene::Port;
 using borvane::scene::PortSide;
 using borvane::scene::route_port_to_port_stubbed;
 using borvane::scene::segment_hits_aabb;
+using borvane::scene::stub_end;
 using borvane::scene::SpatialHash;
 
 namespace {
@@ -39,20 +41,6 @@ Port port_at(double x, double y, PortSide side) {
   port.y = y;
   port.side = side;
   return port;
-}
-
-Point stub_end(const Port& port, double stub) {
-  switch (port.side) {
-    case PortSide::North:
-      return {port.x, port.y - stub};
-    case PortSide::East:
-      return {port.x + stub, port.y};
-    case PortSide::South:
-      return {port.x, port.y + stub};
-    case PortSide::West:
-      return {port.x - stub, port.y};
-  }
-  return {port.x, port.y};
 }
 
 bool orthogonal(const Route& route) {

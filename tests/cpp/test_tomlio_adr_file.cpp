@@ -133,7 +133,7 @@ TEST(TomlioAdrFile, WrittenDecisionsReadBackEqual) {
     const auto path = dir / "adr" / "x1.toml";
     ASSERT_TRUE(write_adr_toml(path, d));
     auto back = read_adr_toml(path);
-    ASSERT_TRUE(back) << back.error();
+    ASSERT_TRUE(back) << back.error().text;
     EXPECT_EQ(*back, d) << slurp(path);
   }
   // The closing delimiter of prose that ends with a line feed stands on its own line.
@@ -164,8 +164,8 @@ TEST_P(TomlioAdrReaderErrors, NameTheProblem) {
   spill(path, GetParam().content);
   auto read = read_adr_toml(path);
   ASSERT_FALSE(read);
-  EXPECT_THAT(read.error(), StartsWith(GetParam().expected_start));
-  EXPECT_THAT(read.error(), HasSubstr(GetParam().expected_part));
+  EXPECT_THAT(read.error().text, StartsWith(GetParam().expected_start));
+  EXPECT_THAT(read.error().text, HasSubstr(GetParam().expected_part));
 }
 
 const std::string kHead = "id = \"x1\"\ntitle = \"T\"\n";
@@ -199,7 +199,7 @@ TEST(TomlioAdrFile, SpecialEntriesAreRefusedWithoutBlocking) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   auto from_fifo = read_adr_toml(fifo);
   ASSERT_FALSE(from_fifo);
-  EXPECT_EQ(from_fifo.error(), fifo.string() + ": not a regular file");
+  EXPECT_EQ(from_fifo.error().text, fifo.string() + ": not a regular file");
 
   const auto real = dir / "real.toml";
   ASSERT_TRUE(write_adr_toml(real, example_decision()));
@@ -207,11 +207,11 @@ TEST(TomlioAdrFile, SpecialEntriesAreRefusedWithoutBlocking) {
   std::filesystem::create_symlink(real, link);
   auto through_link = read_adr_toml(link);
   ASSERT_FALSE(through_link);
-  EXPECT_EQ(through_link.error(), link.string() + ": not a regular file");
+  EXPECT_EQ(through_link.error().text, link.string() + ": not a regular file");
 
   auto missing = read_adr_toml(dir / "missing.toml");
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error(), "No such file or directory");
+  EXPECT_EQ(missing.error().text, "No such file or directory");
 }
 
 TEST(TomlioAdrFile, OversizedFileIsRefused) {
@@ -221,5 +221,5 @@ TEST(TomlioAdrFile, OversizedFileIsRefused) {
   std::filesystem::resize_file(path, 16 * 1024 * 1024 + 1);
   auto read = read_adr_toml(path);
   ASSERT_FALSE(read);
-  EXPECT_EQ(read.error(), path.string() + ": file larger than 16 MiB");
+  EXPECT_EQ(read.error().text, path.string() + ": file larger than 16 MiB");
 }

@@ -63,11 +63,11 @@ TEST(TomlioDocsDir, ValidateRejectsEmptyAndWindowsPaths) {
   };
   for (const Case& c : cases) {
     auto checked = validate_docs_dir(c.path);
-    EXPECT_EQ(checked ? std::string() : checked.error(), c.expected) << c.path;
+    EXPECT_EQ(checked ? std::string() : checked.error().text, c.expected) << c.path;
   }
   auto lossy = validate_docs_dir(fs::path("x\xff\\"));
   ASSERT_FALSE(lossy);
-  EXPECT_EQ(lossy.error(), windows_path_error("x\xef\xbf\xbd\\"));
+  EXPECT_EQ(lossy.error().text, windows_path_error("x\xef\xbf\xbd\\"));
 }
 
 TEST(TomlioDocsDir, RepositoryRootIsTheParent) {
@@ -97,7 +97,7 @@ TEST(TomlioDocsDir, LayoutCreatesBothSubdirectories) {
   spill(dir / "file", "x");
   auto blocked = ensure_docs_layout(dir / "file");
   ASSERT_FALSE(blocked);
-  EXPECT_EQ(blocked.error(), "adr: Not a directory") << "names the directory it could not make";
+  EXPECT_EQ(blocked.error().text, "adr: Not a directory") << "names the directory it could not make";
 }
 
 TEST(TomlioLegacy, JsonDecisionsBecomeTomlFilesNamedAfterTheJsonFile) {
@@ -111,11 +111,11 @@ TEST(TomlioLegacy, JsonDecisionsBecomeTomlFilesNamedAfterTheJsonFile) {
   fs::create_symlink(adr / "old.json", adr / "link.json");
 
   auto converted = rewrite_legacy_adrs(dir / "docs");
-  ASSERT_TRUE(converted) << converted.error();
+  ASSERT_TRUE(converted) << converted.error().text;
   EXPECT_EQ(*converted, 1u);
   EXPECT_FALSE(fs::exists(adr / "old.json"));
   auto back = read_adr_toml(adr / "old.toml");
-  ASSERT_TRUE(back) << back.error();
+  ASSERT_TRUE(back) << back.error().text;
   EXPECT_EQ(back->id, "x1");
   EXPECT_EQ(back->path, "docs/adr/x1.toml");
   EXPECT_EQ(slurp(adr / "readme.txt"), "not a record");
@@ -130,10 +130,10 @@ TEST(TomlioLegacy, JsonFlowsAreConvertedToo) {
   fs::create_directories(flows);
   spill(flows / "a.json", kLegacyFlow);
   auto converted = rewrite_legacy_flows(dir / "docs");
-  ASSERT_TRUE(converted) << converted.error();
+  ASSERT_TRUE(converted) << converted.error().text;
   EXPECT_EQ(*converted, 1u);
   auto back = read_flow_toml(flows / "a.toml");
-  ASSERT_TRUE(back) << back.error();
+  ASSERT_TRUE(back) << back.error().text;
   EXPECT_EQ(back->path, "docs/flows/f9.toml");
   EXPECT_EQ(back->body, "stateDiagram\n  A --> B");
 }
@@ -148,7 +148,7 @@ TEST(TomlioLegacy, MissingDirectoryConvertsNothingAndBadJsonStops) {
   spill(dir / "docs" / "adr" / "bad.json", R"({"id":"x1","colour":1})");
   auto failed = rewrite_legacy_adrs(dir / "docs");
   ASSERT_FALSE(failed);
-  EXPECT_THAT(failed.error(), ::testing::StartsWith("adr/bad.json: unknown field `colour`"));
+  EXPECT_THAT(failed.error().text, ::testing::StartsWith("adr/bad.json: unknown field `colour`"));
   EXPECT_TRUE(fs::exists(dir / "docs" / "adr" / "bad.json")) << "a file that failed is kept";
   EXPECT_FALSE(fs::exists(dir / "docs" / "adr" / "bad.toml"));
 }
@@ -189,11 +189,11 @@ TEST(TomlioAtomicWrite, FailuresAreSystemTexts) {
   spill(dir / "file", "x");
   auto under_file = atomic_write(dir / "file" / "model.toml", "x");
   ASSERT_FALSE(under_file);
-  EXPECT_EQ(under_file.error(), "Not a directory");
+  EXPECT_EQ(under_file.error().text, "Not a directory");
 
   fs::create_directory(dir / "target.toml");
   fs::create_directory(dir / "target.toml" / "inner");
   auto onto_dir = atomic_write(dir / "target.toml", "x");
   ASSERT_FALSE(onto_dir);
-  EXPECT_EQ(onto_dir.error(), "Is a directory");
+  EXPECT_EQ(onto_dir.error().text, "Is a directory");
 }

@@ -70,7 +70,7 @@ TEST(TomlioModelFile, RoundTripKeepsEveryField) {
   for (const ModelFile& m : {sample_model(), ModelFile{"sidecar", {}, {}}}) {
     ASSERT_TRUE(write_model_toml(path, m));
     auto back = read_model_toml(path);
-    ASSERT_TRUE(back) << back.error();
+    ASSERT_TRUE(back) << back.error().text;
     EXPECT_EQ(*back, m) << slurp(path);
   }
 }
@@ -101,7 +101,7 @@ TEST(TomlioModelFile, NothingToReadIsAnEmptyModel) {
   ASSERT_EQ(::mkfifo((dir / "fifo.toml").c_str(), 0600), 0);
   for (const char* name : {"missing.toml", "dir.toml", "empty.toml", "blank.toml", "fifo.toml"}) {
     auto read = read_model_toml(dir / name);
-    ASSERT_TRUE(read) << name << ": " << read.error();
+    ASSERT_TRUE(read) << name << ": " << read.error().text;
     EXPECT_EQ(*read, ModelFile{}) << name;
   }
 }
@@ -110,7 +110,7 @@ TEST(TomlioModelFile, UnknownTopLevelKeysAreIgnored) {
   ScratchDir dir;
   spill(dir / "model.toml", "version = 2\nworkspace_id = \"sidecar\"\n[extra]\nx = 1\n");
   auto read = read_model_toml(dir / "model.toml");
-  ASSERT_TRUE(read) << read.error();
+  ASSERT_TRUE(read) << read.error().text;
   EXPECT_EQ(read->workspace_id, "sidecar");
 }
 
@@ -141,8 +141,8 @@ TEST(TomlioModelFile, ReaderErrorsNameTheProblem) {
     spill(dir / "model.toml", c.content);
     auto read = read_model_toml(dir / "model.toml");
     ASSERT_FALSE(read) << c.content;
-    EXPECT_THAT(read.error(), StartsWith(c.expected_start)) << c.content;
-    EXPECT_THAT(read.error(), HasSubstr(c.expected_part)) << c.content;
+    EXPECT_THAT(read.error().text, StartsWith(c.expected_start)) << c.content;
+    EXPECT_THAT(read.error().text, HasSubstr(c.expected_part)) << c.content;
   }
 }
 
@@ -152,7 +152,7 @@ TEST(TomlioModelFile, LinkedModelFileIsRefused) {
   std::filesystem::create_symlink(dir / "real.toml", dir / "model.toml");
   auto read = read_model_toml(dir / "model.toml");
   ASSERT_FALSE(read);
-  EXPECT_EQ(read.error(), (dir / "model.toml").string() + ": not a regular file");
+  EXPECT_EQ(read.error().text, (dir / "model.toml").string() + ": not a regular file");
 }
 
 TEST(TomlioFlowFile, RoundTripKeepsEveryField) {
@@ -161,7 +161,7 @@ TEST(TomlioFlowFile, RoundTripKeepsEveryField) {
     const auto path = dir / "flows" / (f.id + ".toml");
     ASSERT_TRUE(write_flow_toml(path, f));
     auto back = read_flow_toml(path);
-    ASSERT_TRUE(back) << back.error();
+    ASSERT_TRUE(back) << back.error().text;
     EXPECT_EQ(*back, f) << slurp(path);
   }
 }
@@ -225,6 +225,6 @@ TEST(TomlioFlowFile, ReaderErrorsNameTheProblem) {
     spill(dir / "f.toml", c.content);
     auto read = read_flow_toml(dir / "f.toml");
     ASSERT_FALSE(read) << c.content;
-    EXPECT_THAT(read.error(), StartsWith(c.expected_start)) << c.content;
+    EXPECT_THAT(read.error().text, StartsWith(c.expected_start)) << c.content;
   }
 }

@@ -138,19 +138,19 @@ TEST(TomlioRoundTrip, NastyTextsReadBackThroughOurReader) {
     const Decision d = decision_holding(text);
     ASSERT_TRUE(write_adr_toml(dir / "d.toml", d));
     auto d_back = read_adr_toml(dir / "d.toml");
-    ASSERT_TRUE(d_back) << d_back.error() << "\n" << slurp(dir / "d.toml");
+    ASSERT_TRUE(d_back) << d_back.error().text << "\n" << slurp(dir / "d.toml");
     EXPECT_EQ(*d_back, d);
 
     const Flow f = flow_holding(text);
     ASSERT_TRUE(write_flow_toml(dir / "f.toml", f));
     auto f_back = read_flow_toml(dir / "f.toml");
-    ASSERT_TRUE(f_back) << f_back.error() << "\n" << slurp(dir / "f.toml");
+    ASSERT_TRUE(f_back) << f_back.error().text << "\n" << slurp(dir / "f.toml");
     EXPECT_EQ(*f_back, f);
 
     const ModelFile m = model_holding(text);
     ASSERT_TRUE(write_model_toml(dir / "model.toml", m));
     auto m_back = read_model_toml(dir / "model.toml");
-    ASSERT_TRUE(m_back) << m_back.error() << "\n" << slurp(dir / "model.toml");
+    ASSERT_TRUE(m_back) << m_back.error().text << "\n" << slurp(dir / "model.toml");
     EXPECT_EQ(*m_back, m);
   }
 }

@@ -72,10 +72,16 @@ void wait_until_waiting(const WriteQueue& queue, std::size_t count) {
   while (WriteQueueProbe::waiting(queue) < count) std::this_thread::yield();
 }
 
+std::shared_ptr<WriteQueue> start_queue() {
+  auto queue = WriteQueue::start();
+  EXPECT_TRUE(queue) << queue.error().text;
+  return queue ? std::move(queue).value() : nullptr;
+}
+
 std::string text_of(const JobResult& result) { return result ? result.value() : result.error().display(); }
 
 TEST(WriteQueue, JobsFromSeveralThreadsRunOneAtATimeInHandoverOrder) {
-  auto queue = WriteQueue::start();
+  auto queue = start_queue();
   Gate gate;
   auto gate_result = hold_worker(queue.get(), gate);
 
@@ -101,7 +107,7 @@ TEST(WriteQueue, JobsFromSeveralThreadsRunOneAtATimeInHandoverOrder) {
 }
 
 TEST(WriteQueue, ErrorsOfTheWorkPassThroughAndTheWorkerGoesOn) {
-  auto queue = WriteQueue::start();
+  auto queue = start_queue();
   const DomainError conflict = DomainError::conflict("decision 0001 is accepted");
   auto failed = queue->submit([conflict]() -> JobResult { return conflict; });
   ASSERT_FALSE(failed);
@@ -113,7 +119,7 @@ TEST(WriteQueue, ErrorsOfTheWorkPassThroughAndTheWorkerGoesOn) {
 }
 
 TEST(WriteQueue, WorkerThreadCarriesTheShortenedName) {
-  auto queue = WriteQueue::start();
+  auto queue = start_queue();
   auto name = queue->submit([]() -> JobResult {
     char buffer[64] = {};
     if (pthread_getname_np(pthread_self(), buffer, sizeof buffer) != 0) return DomainError::other("no name");
@@ -123,7 +129,7 @@ TEST(WriteQueue, WorkerThreadCarriesTheShortenedName) {
 }
 
 TEST(WriteQueue, AbnormalEndFailsThatJobAndItsFollowersThenTheQueueIsClosed) {
-  auto queue = WriteQueue::start();
+  auto queue = start_queue();
   Gate gate;
   auto broken = hold_worker(queue.get(), gate, /*fail=*/true);
 
@@ -148,7 +154,7 @@ TEST(WriteQueue, AbnormalEndFailsThatJobAndItsFollowersThenTheQueueIsClosed) {
 }
 
 TEST(WriteQueue, DroppingTheQueueStillRunsTheWaitingJobs) {
-  auto queue = WriteQueue::start();
+  auto queue = start_queue();
   WriteQueue* raw = queue.get();
   Gate gate;
   auto gate_result = hold_worker(raw, gate);
@@ -167,7 +173,7 @@ TEST(WriteQueue, DroppingTheQueueStillRunsTheWaitingJobs) {
 TEST(WriteQueue, QueueReleasedByItsOwnJobOnTheWorker) {
   // As when a job holds the last reference to the application state: the
   // queue is destroyed on its own worker thread and must not wait for it.
-  auto queue = WriteQueue::start();
+  auto queue = start_queue();
   WriteQueue* raw = queue.get();
   std::weak_ptr<WriteQueue> watch = queue;
   auto result = raw->submit([keep = std::move(queue)]() -> JobResult { return std::string("done"); });
@@ -177,7 +183,7 @@ TEST(WriteQueue, QueueReleasedByItsOwnJobOnTheWorker) {
 }
 
 TEST(WriteQueue, MoreThanACapacityOfSubmittersAllComplete) {
-  auto queue = WriteQueue::start();
+  auto queue = start_queue();
   Gate gate;
   auto gate_result = hold_worker(queue.get(), gate);
 

@@ -4,6 +4,8 @@ import json
 
 import pytest
 
+from borvane_c4 import web
+
 
 def add(native, id, kind, parent=None, name=None, url=None, description=None):
     native.upsert_element(id, kind, name or id.title(), parent, description, None, url, None)
@@ -47,6 +49,12 @@ def test_all_layers_mode(initialized, mode):
     scene = json.loads(initialized.get_scene(mode, "container", None))
     assert scene["mode"] == "all"
     assert scene["focus"] is None
+
+
+@pytest.mark.parametrize("mode", [*web.ALL_LAYERS_MODES, web.LAYER_MODE, "layers"])
+def test_the_front_ends_mode_words_are_the_engines(initialized, mode):
+    scene = json.loads(initialized.get_scene(mode, "context", None))
+    assert scene["mode"] == ("all" if web.is_all_layers(mode) else "layer")
 
 
 def test_focus_filters_the_container_layer(bound):
