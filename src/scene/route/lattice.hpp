@@ -6,6 +6,8 @@
 #include <compare>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "scene/geom/aabb.hpp"
 
@@ -39,6 +41,21 @@ inline bool aligned(NodeKey a, NodeKey b) { return (a.kx == b.kx) != (a.ky == b.
 // half-unit lattice.
 inline double link_length(NodeKey a, NodeKey b) {
   return static_cast<double>(std::llabs(a.kx - b.kx) + std::llabs(a.ky - b.ky)) / 2;
+}
+
+// The links tried after all pairs between the four fixed keys (port, stub
+// end, stub end, port): each port to its stub end, then the elbows between
+// the stub ends, or their straight link when they share a coordinate.
+inline std::vector<std::pair<NodeKey, NodeKey>> stub_links(NodeKey from, NodeKey s, NodeKey e, NodeKey to) {
+  std::vector<std::pair<NodeKey, NodeKey>> tried{{from, s}, {e, to}};
+  if (s.kx != e.kx && s.ky != e.ky) {
+    const NodeKey k1{e.kx, s.ky};
+    const NodeKey k2{s.kx, e.ky};
+    tried.insert(tried.end(), {{s, k1}, {k1, e}, {s, k2}, {k2, e}});
+  } else {
+    tried.emplace_back(s, e);
+  }
+  return tried;
 }
 
 }  // namespace borvane::scene::lattice

@@ -391,14 +391,7 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> port_links(std::vector<Node
                                                                 std::span<const Point> fixed,
                                                                 std::span<const Aabb> boxes, const SpatialHash& hash) {
   const NodeKey from = key_of(fixed[0]), s = key_of(fixed[1]), e = key_of(fixed[2]), to = key_of(fixed[3]);
-  std::vector<std::pair<NodeKey, NodeKey>> tried{{from, s}, {e, to}};
-  if (s.kx != e.kx && s.ky != e.ky) {
-    const NodeKey k1{e.kx, s.ky};
-    const NodeKey k2{s.kx, e.ky};
-    tried.insert(tried.end(), {{s, k1}, {k1, e}, {s, k2}, {k2, e}});
-  } else {
-    tried.emplace_back(s, e);
-  }
+  const std::vector<std::pair<NodeKey, NodeKey>> tried = lattice::stub_links(from, s, e, to);
   std::vector<std::pair<std::uint32_t, std::uint32_t>> accepted;
   for (const auto& [p, q] : tried) {
     if (!aligned(p, q) || !link_clear(hash, boxes, point_of(p), point_of(q))) continue;

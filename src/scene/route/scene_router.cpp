@@ -206,14 +206,7 @@ void SceneRouter::set_up_route(const std::array<Point, 4>& fixed) {
     return node_at(k, false);
   };
   const NodeKey from = keys[0], s = keys[1], e = keys[2], to = keys[3];
-  std::vector<std::pair<NodeKey, NodeKey>> tried{{from, s}, {e, to}};
-  if (s.kx != e.kx && s.ky != e.ky) {
-    const NodeKey k1{e.kx, s.ky};
-    const NodeKey k2{s.kx, e.ky};
-    tried.insert(tried.end(), {{s, k1}, {k1, e}, {s, k2}, {k2, e}});
-  } else {
-    tried.emplace_back(s, e);
-  }
+  const std::vector<std::pair<NodeKey, NodeKey>> tried = lattice::stub_links(from, s, e, to);
   for (const auto& [p, q] : tried) {
     if (!lattice::aligned(p, q) || !link_clear(p, q)) continue;
     port_links_.emplace_back(node_of(p), node_of(q));
