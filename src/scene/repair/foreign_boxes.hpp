@@ -63,7 +63,8 @@ class BoxIndex {
     std::vector<std::size_t> found;
     // Own boxes met so far: a large one (a frame around the route) is met in
     // every cell along the route, and comparing numbers is cheaper than
-    // looking its id up each time.
+    // looking its id up each time. The id is looked up only for a box the
+    // segment runs through, the cheaper test first.
     std::vector<std::size_t> owned;
     for (std::size_t i = 0; i + 1 < route.size() && found.size() < enough; ++i) {
       const Point a = route[i], b = route[i + 1];
@@ -73,11 +74,12 @@ class BoxIndex {
         if (std::find(owned.begin(), owned.end(), k) != owned.end() ||
             std::find(found.begin(), found.end(), k) != found.end())
           return false;
+        if (!segment_hits_aabb(boxes_[k], a.first, a.second, b.first, b.second)) return false;
         if (own.contains(nodes_[k].id)) {
           owned.push_back(k);
           return false;
         }
-        if (segment_hits_aabb(boxes_[k], a.first, a.second, b.first, b.second)) found.push_back(k);
+        found.push_back(k);
         return found.size() >= enough;
       });
     }
