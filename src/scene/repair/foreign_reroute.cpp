@@ -125,19 +125,18 @@ std::optional<std::vector<Point>> FreshRoutes::route(const SceneEdge& e, const S
 }
 
 std::size_t reroute_off_foreign_boxes(std::span<SceneEdge> edges, std::span<const SceneNode> nodes) {
-  NodeMap map;
-  for (const SceneNode& n : nodes) map[n.id] = &n;
+  const NodeMap map = patterns::node_map(nodes);
   const BoxIndex boxes(nodes);
   FreshRoutes fresh(nodes, map, boxes);
   std::size_t changed = 0;
   for (SceneEdge& e : edges) {
     if (e.points.size() < 2) continue;
-    auto f = map.find(e.from), t = map.find(e.to);
-    if (f == map.end() || t == map.end() || f->second == t->second) continue;
-    const std::unordered_set<std::string_view> own = patterns::own_boxes(map, *f->second, *t->second);
+    const auto ends = patterns::end_boxes(map, e);
+    if (!ends) continue;
+    const std::unordered_set<std::string_view> own = patterns::own_boxes(map, ends->source, ends->target);
     const std::size_t before = boxes.foreign_count(e.points, own);
     if (before == 0) continue;
-    auto route = fresh.route(e, *f->second, *t->second, own);
+    auto route = fresh.route(e, ends->source, ends->target, own);
     if (!route || boxes.foreign_count(*route, own, before) >= before) continue;
     e.points = std::move(*route);
     ++changed;

@@ -255,8 +255,7 @@ std::optional<std::vector<Point>> fix_channel_notch(std::span<const Point> point
 }
 
 bool apply_patterns(std::span<SceneEdge> edges, std::span<const SceneNode> nodes) {
-  NodeMap map;
-  for (const SceneNode& n : nodes) map[n.id] = &n;
+  const NodeMap map = node_map(nodes);
   bool changed = false;
   const BoxIndex boxes(nodes);
   if (!edges.empty() && !nodes.empty()) {

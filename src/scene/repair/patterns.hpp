@@ -19,6 +19,25 @@ namespace borvane::scene::patterns {
 
 using NodeMap = std::unordered_map<std::string_view, const SceneNode*>;
 
+// The scene's boxes by id.
+inline NodeMap node_map(std::span<const SceneNode> nodes) {
+  NodeMap map;
+  for (const SceneNode& n : nodes) map[n.id] = &n;
+  return map;
+}
+
+// The two end boxes of an edge; none when either is not in the scene or both
+// are the same box.
+struct EndBoxes {
+  const SceneNode& source;
+  const SceneNode& target;
+};
+inline std::optional<EndBoxes> end_boxes(const NodeMap& map, const SceneEdge& e) {
+  auto f = map.find(e.from), t = map.find(e.to);
+  if (f == map.end() || t == map.end() || f->second == t->second) return std::nullopt;
+  return EndBoxes{*f->second, *t->second};
+}
+
 // Rewrites the routes of the edges in place; true when any route changed.
 bool apply_patterns(std::span<SceneEdge> edges, std::span<const SceneNode> nodes);
 

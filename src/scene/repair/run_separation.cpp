@@ -68,11 +68,11 @@ std::optional<double> nudged_y(const SceneEdge& e, std::size_t segment, double w
 // Whether the moved route runs through one of its own end boxes where the
 // route before did not (a run next to a short end leg pushed into the box).
 bool newly_stabs(const SceneEdge& e, std::span<const Point> moved, const NodeMap& map) {
-  auto f = map.find(e.from), t = map.find(e.to);
-  if (f == map.end() || t == map.end()) return false;
-  const reroute::Ends ends = reroute::ends_of(*f->second, *t->second);
+  const auto boxes = end_boxes(map, e);
+  if (!boxes) return false;
+  const reroute::Ends ends = reroute::ends_of(boxes->source, boxes->target);
   const auto stabs = [&](std::span<const Point> route) {
-    return path_stabs_endpoints(route, *f->second, *t->second, ends.source_holds, ends.target_holds);
+    return path_stabs_endpoints(route, boxes->source, boxes->target, ends.source_holds, ends.target_holds);
   };
   return stabs(moved) && !stabs(e.points);
 }
@@ -133,9 +133,7 @@ void nudge_shared_runs(std::span<SceneEdge> edges, const NodeMap& map, const Box
 
 // One orientation of the drawing: its boxes by id and indexed.
 struct Drawing {
-  explicit Drawing(std::span<const SceneNode> nodes) : boxes(nodes) {
-    for (const SceneNode& n : nodes) map[n.id] = &n;
-  }
+  explicit Drawing(std::span<const SceneNode> nodes) : map(node_map(nodes)), boxes(nodes) {}
   NodeMap map;
   BoxIndex boxes;
 };

@@ -81,16 +81,15 @@ std::optional<std::vector<Point>> squared_end(std::vector<Point> pts, const Scen
 }  // namespace
 
 std::size_t square_route_ends(std::span<SceneEdge> edges, std::span<const SceneNode> nodes) {
-  NodeMap map;
-  for (const SceneNode& n : nodes) map[n.id] = &n;
+  const NodeMap map = patterns::node_map(nodes);
   const BoxIndex boxes(nodes);
   std::size_t changed = 0;
   for (SceneEdge& e : edges) {
     if (e.points.size() < 3) continue;
-    auto f = map.find(e.from), t = map.find(e.to);
-    if (f == map.end() || t == map.end() || f->second == t->second) continue;
-    const SceneNode& source = *f->second;
-    const SceneNode& target = *t->second;
+    const auto boxes_of = patterns::end_boxes(map, e);
+    if (!boxes_of) continue;
+    const SceneNode& source = boxes_of->source;
+    const SceneNode& target = boxes_of->target;
     // A route between a box and its own descendant runs inside the outer
     // box, meeting its border from within: left as it is.
     const Ends ends = ends_of(source, target);

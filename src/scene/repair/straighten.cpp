@@ -127,18 +127,17 @@ bool simpler_on_lanes(SceneEdge& e, const SceneNode& source, const SceneNode& ta
 }  // namespace
 
 std::size_t straighten_routes(std::span<SceneEdge> edges, std::span<const SceneNode> nodes) {
-  NodeMap map;
-  for (const SceneNode& n : nodes) map[n.id] = &n;
+  const NodeMap map = patterns::node_map(nodes);
   const BoxIndex boxes(nodes, kClearance);
   const BoxIndex plain(nodes);
   FreshRoutes fresh(nodes, map, plain);
   std::size_t changed = 0;
   for (SceneEdge& e : edges) {
     if (e.points.size() < 3) continue;
-    auto f = map.find(e.from), t = map.find(e.to);
-    if (f == map.end() || t == map.end() || f->second == t->second) continue;
-    const SceneNode& source = *f->second;
-    const SceneNode& target = *t->second;
+    const auto boxes_of = patterns::end_boxes(map, e);
+    if (!boxes_of) continue;
+    const SceneNode& source = boxes_of->source;
+    const SceneNode& target = boxes_of->target;
     const std::unordered_set<std::string_view> own = patterns::own_boxes(map, source, target);
     const Ends ends = ends_of(source, target);
     // First the detours go: loops, spikes and steps off a line the route
