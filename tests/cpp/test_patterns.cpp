@@ -153,6 +153,19 @@ TEST(Patterns, ARunStillOnASharedTrackIsNudgedAside) {
   EXPECT_EQ(edges[1].points[3].first, 55);
 }
 
+// A straight route with a point in the middle of its run moves as one run:
+// no jog where the point was.
+TEST(Patterns, AStraightRunSplitByAPointMovesAsOne) {
+  std::vector<SceneNode> nodes{box("a", -40, 30, 40, 40), box("b", 200, 30, 40, 40), box("c", 60, -100, 40, 40),
+                               box("d", 160, 100, 40, 40)};
+  std::vector<SceneEdge> edges{edge("a", "b", {{0, 50}, {60, 50}, {200, 50}}),
+                               edge("c", "d", {{80, -60}, {80, 50}, {180, 50}, {180, 100}})};
+  separate_shared_runs(edges, nodes);
+  ASSERT_EQ(edges[0].points.size(), 2u);
+  EXPECT_EQ(edges[0].points[0].second, edges[0].points[1].second);
+  EXPECT_NE(edges[0].points[0].second, edges[1].points[1].second);
+}
+
 TEST(Patterns, ArrowFansSpreadAlongTheSideInASortedOrder) {
   std::vector<SceneNode> nodes{box("t", 100, 0, 80, 100)};
   std::vector<SceneEdge> edges{edge("a", "t", {{0, 60}, {100, 60}}), edge("b", "t", {{0, 10}, {50, 10}, {50, 20}, {100, 20}}),

@@ -146,6 +146,11 @@ void spread_horizontal_runs(std::span<SceneEdge> edges, const Drawing& drawing, 
 }  // namespace
 
 void separate_shared_runs(std::span<SceneEdge> edges, std::span<const SceneNode> nodes) {
+  // A straight run split by a point in its middle would move in halves and
+  // leave a jog between them: every route loses such points (and any loop)
+  // first.
+  for (SceneEdge& e : edges)
+    if (e.points.size() >= 3) e.points = cut_loops(e.points);
   const std::vector<SceneNode> quarter = turned(nodes);
   const Drawing upright(nodes), turned_drawing(quarter);
   // Even tracks for bundles first, then single nudges for what still shares
