@@ -39,7 +39,7 @@ constexpr double kSameTrack = 1;
 // between the tracks tried, and how many steps each way.
 constexpr double kNudgeGap = 4;
 constexpr double kNudgeStep = 5;
-constexpr int kNudgeSteps = 60;
+constexpr int kNudgeSteps = 120;
 // Runs up to this long are too short to be told apart anyway.
 constexpr double kShortestRun = 1;
 // How close to a side a route end counts as lying on it.
