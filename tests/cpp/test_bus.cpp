@@ -81,7 +81,10 @@ TEST(BusAncestor, RunsOnTheLeftRailAndReversesForATargetAncestor) {
   SceneNode c = box("c", ElementKind::Container, 100, 100, 300, 200, true);
   SceneNode k = box("k", ElementKind::Component, 164, 212, 170, 72);
   PortLists ports = ports_of({&c, &k});
-  RailMap left = allocate_left_buses(std::vector<SceneNode>{c});
+  // The rail map's keys view the ids of the nodes it was given: they must
+  // outlive it.
+  const std::vector<SceneNode> frames{c};
+  RailMap left = allocate_left_buses(frames);
   TakenPorts taken;
   auto down = route_ancestor_on_rail(c, k, true, ports, left.at("c"), 0, taken);
   ASSERT_TRUE(down);
