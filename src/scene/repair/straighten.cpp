@@ -124,6 +124,60 @@ bool simpler_on_lanes(SceneEdge& e, const SceneNode& source, const SceneNode& ta
   return true;
 }
 
+// One edge between two boxes, with what the steps below need to know of it.
+struct Straightening {
+  SceneEdge& e;
+  const SceneNode& source;
+  const SceneNode& target;
+  const std::unordered_set<std::string_view>& own;
+  Ends ends;
+  const BoxIndex& boxes;  // grown by the clearance
+};
+
+// Cuts the detours out of the route: loops, spikes and steps off a line the
+// route comes back to; true when it changed.
+bool cut_detours(const Straightening& s) {
+  std::vector<Point> cut = cut_loops(s.e.points, [&](Point a, Point b) {
+    const std::vector<Point> bridge{a, b};
+    return !s.boxes.crosses_foreign(bridge, s.own) &&
+           !patterns::path_stabs_endpoints(bridge, s.source, s.target, s.ends.source_holds, s.ends.target_holds);
+  });
+  if (cut.size() >= s.e.points.size()) return false;
+  s.e.points = std::move(cut);
+  return true;
+}
+
+// Replaces the route by the straight run, L or Z with the fewest bends (then
+// the shortest) that is no longer, keeps clear of foreign boxes and stabs
+// neither end box; true when it changed.
+bool simplest_shape(const Straightening& s) {
+  const std::vector<Point>& route = s.e.points;
+  const double length = patterns::route_length(route);
+  std::optional<std::vector<Point>> best;
+  std::size_t best_bends = bends_of(route);
+  double best_length = length;
+  const auto consider = [&](std::vector<Point> shape) {
+    const std::size_t b = bends_of(shape);
+    const double l = patterns::route_length(shape);
+    if (b > best_bends || (b == best_bends && l >= best_length) || l > length) return;
+    if (s.boxes.crosses_foreign(shape, s.own) || patterns::path_stabs_endpoints(shape, s.source, s.target)) return;
+    best = std::move(shape);
+    best_bends = b;
+    best_length = l;
+  };
+  if (auto facing = facing_ends(s.source, s.target)) consider({facing->first.at, facing->second.at});
+  for (const End& a : ends_on(s.source, route.front())) {
+    for (const End& b : ends_on(s.target, route.back())) {
+      const PortSide in = opposite(b.side);
+      for (std::vector<Point>& shape : shapes(a.at, a.side, b.at, in, middles_of(route, a.at, b.at, horizontal(a.side))))
+        consider(std::move(shape));
+    }
+  }
+  if (!best) return false;
+  s.e.points = std::move(*best);
+  return true;
+}
+
 }  // namespace
 
 std::size_t straighten_routes(std::span<SceneEdge> edges, std::span<const SceneNode> nodes) {
@@ -134,53 +188,21 @@ std::size_t straighten_routes(std::span<SceneEdge> edges, std::span<const SceneN
   std::size_t changed = 0;
   for (SceneEdge& e : edges) {
     if (e.points.size() < 3) continue;
-    const auto boxes_of = patterns::end_boxes(map, e);
-    if (!boxes_of) continue;
-    const SceneNode& source = boxes_of->source;
-    const SceneNode& target = boxes_of->target;
+    const auto ends_of_edge = patterns::end_boxes(map, e);
+    if (!ends_of_edge) continue;
+    const SceneNode& source = ends_of_edge->source;
+    const SceneNode& target = ends_of_edge->target;
     const std::unordered_set<std::string_view> own = patterns::own_boxes(map, source, target);
-    const Ends ends = ends_of(source, target);
-    // First the detours go: loops, spikes and steps off a line the route
-    // comes back to.
-    std::vector<Point> cut = cut_loops(e.points, [&](Point a, Point b) {
-      const std::vector<Point> bridge{a, b};
-      return !boxes.crosses_foreign(bridge, own) &&
-             !patterns::path_stabs_endpoints(bridge, source, target, ends.source_holds, ends.target_holds);
-    });
-    if (cut.size() < e.points.size()) {
-      e.points = std::move(cut);
-      ++changed;
+    const Straightening s{e, source, target, own, ends_of(source, target), boxes};
+    bool changed_here = cut_detours(s);
+    // A route between a box and its own descendant runs inside the outer box;
+    // the shapes below leave and enter boxes from outside.
+    if (!s.ends.source_holds && !s.ends.target_holds && bends_of(e.points) > 1) {
+      changed_here = simplest_shape(s) || changed_here;
+      if (bends_of(e.points) >= kWindingBends && simpler_on_lanes(e, source, target, own, fresh, plain))
+        changed_here = true;
     }
-    if (ends.source_holds || ends.target_holds) continue;
-    const std::size_t bends = bends_of(e.points);
-    if (bends <= 1) continue;
-
-    const double length = patterns::route_length(e.points);
-    std::optional<std::vector<Point>> best;
-    std::size_t best_bends = bends;
-    double best_length = length;
-    const auto consider = [&](std::vector<Point> shape) {
-      const std::size_t b = bends_of(shape);
-      const double l = patterns::route_length(shape);
-      if (b > best_bends || (b == best_bends && l >= best_length) || l > length) return;
-      if (boxes.crosses_foreign(shape, own) || patterns::path_stabs_endpoints(shape, source, target)) return;
-      best = std::move(shape);
-      best_bends = b;
-      best_length = l;
-    };
-    if (auto facing = facing_ends(source, target)) consider({facing->first.at, facing->second.at});
-    for (const End& a : ends_on(source, e.points.front())) {
-      for (const End& b : ends_on(target, e.points.back())) {
-        const PortSide in = opposite(b.side);
-        for (std::vector<Point>& shape : shapes(a.at, a.side, b.at, in, middles_of(e.points, a.at, b.at, horizontal(a.side))))
-          consider(std::move(shape));
-      }
-    }
-    if (best) {
-      e.points = std::move(*best);
-      ++changed;
-    }
-    if (best_bends >= kWindingBends && simpler_on_lanes(e, source, target, own, fresh, plain)) ++changed;
+    changed += changed_here ? 1 : 0;
   }
   return changed;
 }
