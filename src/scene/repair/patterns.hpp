@@ -96,12 +96,6 @@ std::optional<Aabb> label_chip(const SceneEdge& edge);
 // route meets the chips in edge order.
 void lift_runs_off_labels(std::span<SceneEdge> edges, const NodeMap& nodes, const BoxIndex* boxes = nullptr);
 
-// Where the horizontal run `segment` of a route may move when it would go to
-// `wanted`: a run that starts or ends the route drags that end along its box
-// side, which is fine on an east or west side (clamped to the side) and not
-// at all on a north or south side.
-std::optional<double> allowed_run_y(const SceneEdge& e, std::size_t segment, double wanted, const NodeMap& nodes);
-
 // One step of the above: moves the first horizontal run of `edge` that
 // crosses `chip`; true when the route changed.
 bool lift_off_chip(SceneEdge& edge, const Aabb& chip, const NodeMap& nodes, const BoxIndex* boxes);

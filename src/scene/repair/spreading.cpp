@@ -38,6 +38,25 @@ const SceneNode* find(const NodeMap& nodes, std::string_view id) {
 
 bool overlap(const Run& a, const Run& b) { return a.hi - 1 > b.lo && a.lo < b.hi - 1; }
 
+// Where the run of `segment` may move to when it would go to `wanted`: a
+// run that starts or ends its route drags that end along its box side, which
+// is fine on an east or west side (clamped to the side) and not at all on a
+// north or south side.
+std::optional<double> allowed_run_y(const SceneEdge& e, std::size_t segment, double wanted, const NodeMap& nodes) {
+  double y = wanted;
+  auto keep_on_side = [&](const std::string& node_id, Point end) -> bool {
+    const SceneNode* box = find(nodes, node_id);
+    if (!box) return true;
+    char side = side_of(*box, end);
+    if (side == 'N' || side == 'S') return false;
+    if (side == 'E' || side == 'W') y = std::clamp(y, box->y, box->y + box->h);
+    return true;
+  };
+  if (segment == 0 && !keep_on_side(e.from, e.points.front())) return std::nullopt;
+  if (segment + 2 == e.points.size() && !keep_on_side(e.to, e.points.back())) return std::nullopt;
+  return y;
+}
+
 void move_run_points(std::vector<Point>& points, std::size_t segment, double y) {
   points[segment].second = y;
   if (segment + 1 < points.size()) points[segment + 1].second = y;
@@ -81,24 +100,6 @@ std::vector<std::vector<Run>> overlap_clusters(const std::vector<Run>& corridor)
 
 }  // namespace
 
-// Where the run of `segment` may move to when it would go to `wanted`: a
-// run that starts or ends its route drags that end along its box side, which
-// is fine on an east or west side (clamped to the side) and not at all on a
-// north or south side.
-std::optional<double> allowed_run_y(const SceneEdge& e, std::size_t segment, double wanted, const NodeMap& nodes) {
-  double y = wanted;
-  auto keep_on_side = [&](const std::string& node_id, Point end) -> bool {
-    const SceneNode* box = find(nodes, node_id);
-    if (!box) return true;
-    char side = side_of(*box, end);
-    if (side == 'N' || side == 'S') return false;
-    if (side == 'E' || side == 'W') y = std::clamp(y, box->y, box->y + box->h);
-    return true;
-  };
-  if (segment == 0 && !keep_on_side(e.from, e.points.front())) return std::nullopt;
-  if (segment + 2 == e.points.size() && !keep_on_side(e.to, e.points.back())) return std::nullopt;
-  return y;
-}
 
 std::vector<Run> horizontal_runs(std::span<const SceneEdge> edges, double min_length) {
   std::vector<Run> runs;
