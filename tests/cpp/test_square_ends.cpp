@@ -55,7 +55,7 @@ TEST(SquareRouteEnds, LegsAlongTheBorderAreSquared) {
   };
   for (const Case& c : cases) {
     std::vector<SceneEdge> edges{edge_with(c.before)};
-    reroute::square_route_ends(edges, two_boxes());
+    reroute::square_route_ends(edges, two_boxes(), reroute::Tracks::KeepApart);
     EXPECT_EQ(edges[0].points, c.after) << c.what;
   }
 }
@@ -66,8 +66,20 @@ TEST(SquareRouteEnds, NoSquaringThroughAForeignBox) {
   nodes.push_back(scene_box("wall", ElementKind::Container, 80, 90, 15, 30));
   const Route before{{100, 30}, {100, 150}, {350, 150}, {350, 200}};
   std::vector<SceneEdge> edges{edge_with(before)};
-  EXPECT_EQ(reroute::square_route_ends(edges, nodes), 0u);
+  EXPECT_EQ(reroute::square_route_ends(edges, nodes, reroute::Tracks::KeepApart), 0u);
   EXPECT_EQ(edges[0].points, before);
+}
+
+TEST(SquareRouteEnds, AfterSeparationNoLegLandsOnAnotherRoutesTrack) {
+  // Another route runs down where the moved leg of "past_a_corner" would.
+  const Route before{{100, 30}, {100, 150}, {350, 150}, {350, 200}};
+  SceneEdge other = edge_with({{88, 100}, {88, 180}, {300, 180}});
+  other.id = "r2";
+  for (auto [tracks, squared] : {std::pair{reroute::Tracks::MayShare, true}, {reroute::Tracks::KeepApart, false}}) {
+    std::vector<SceneEdge> edges{edge_with(before), other};
+    reroute::square_route_ends(edges, two_boxes(), tracks);
+    EXPECT_EQ(edges[0].points != before, squared);
+  }
 }
 
 }  // namespace

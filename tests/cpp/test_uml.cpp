@@ -448,18 +448,46 @@ std::size_t label_overlaps(const SceneGraph& g) {
   return overlaps;
 }
 
+// Whether every route point and label lies inside the frame, and the frame
+// and the drawing keep their places and sizes around the classes.
+void expect_drawn_inside_the_frame(const SceneGraph& g) {
+  const SceneNode& frame = g.nodes.front();
+  EXPECT_EQ(frame.x, 0);
+  EXPECT_EQ(frame.y, 0);
+  const Aabb inside = Aabb::from_rect(frame.x, frame.y, frame.w, frame.h);
+  const auto within = [&](const Aabb& b) {
+    return b.min_x >= inside.min_x && b.min_y >= inside.min_y && b.max_x <= inside.max_x && b.max_y <= inside.max_y;
+  };
+  for (const SceneEdge& e : g.edges) {
+    for (const Point& p : e.points) EXPECT_TRUE(within({p.first, p.second, p.first, p.second})) << e.id;
+    EXPECT_TRUE(within(text_aabb(e.label_x, e.label_y, kEdgeLabelFont, e.label))) << e.id;
+  }
+  double right = 0, bottom = 0;
+  for (const SceneNode& n : g.nodes) {
+    right = std::max(right, n.x + n.w);
+    bottom = std::max(bottom, n.y + n.h);
+  }
+  EXPECT_EQ(g.width, std::max(480.0, right) + 48);
+  EXPECT_EQ(g.height, std::max(360.0, bottom) + 48);
+}
+
 // A component as a new user would try it: many classes in rows, most
-// routes over the top of the rows, some between the two rows.
+// routes over the top of the rows, some between the two rows; so many
+// that their tracks leave the frame at 120 classes unless it grows.
 TEST(CodeUmlProperties, GeneratedComponentIsMendedAndRepeatable) {
-  const bench::GeneratedModel m = bench::generate_code_component(60);
-  const SceneGraph g = build_code_uml(m.elements, m.relationships, std::string(bench::kCodeComponentId));
-  ASSERT_GT(g.edges.size(), 60u);
-  expect_routed(g);
-  EXPECT_EQ(foreign_crossings(g), 0u);
-  EXPECT_EQ(label_overlaps(g), 0u);
-  EXPECT_EQ(coincident_runs(g.edges), 0u);
-  const SceneGraph again = build_code_uml(m.elements, m.relationships, std::string(bench::kCodeComponentId));
-  EXPECT_EQ(scene_to_json(again), scene_to_json(g));
+  for (std::size_t classes : {60u, 120u}) {
+    SCOPED_TRACE(classes);
+    const bench::GeneratedModel m = bench::generate_code_component(classes);
+    const SceneGraph g = build_code_uml(m.elements, m.relationships, std::string(bench::kCodeComponentId));
+    ASSERT_GT(g.edges.size(), classes);
+    expect_routed(g);
+    EXPECT_EQ(foreign_crossings(g), 0u);
+    EXPECT_EQ(label_overlaps(g), 0u);
+    EXPECT_EQ(coincident_runs(g.edges), 0u);
+    expect_drawn_inside_the_frame(g);
+    const SceneGraph again = build_code_uml(m.elements, m.relationships, std::string(bench::kCodeComponentId));
+    EXPECT_EQ(scene_to_json(again), scene_to_json(g));
+  }
 }
 
 }  // namespace

@@ -63,7 +63,12 @@ void stage_straighten(LayoutState& s) { reroute::straighten_routes(s.graph.edges
 
 void stage_separate_runs(LayoutState& s) { patterns::separate_shared_runs(s.graph.edges, s.graph.nodes); }
 
-void stage_square_ends(LayoutState& s) { reroute::square_route_ends(s.graph.edges, s.graph.nodes); }
+void stage_square_ends(LayoutState& s) {
+  reroute::square_route_ends(s.graph.edges, s.graph.nodes, reroute::Tracks::MayShare);
+}
+void stage_square_ends_again(LayoutState& s) {
+  reroute::square_route_ends(s.graph.edges, s.graph.nodes, reroute::Tracks::KeepApart);
+}
 
 void stage_ports(LayoutState& s) { s.graph.ports = ports_from_edge_ends(s.graph.edges); }
 
@@ -91,7 +96,7 @@ const std::array<Stage, 18> kStages{{
     {"patterns_again", stage_patterns},
     {"square_ends", stage_square_ends},
     {"separate_runs", stage_separate_runs},
-    {"square_ends_again", stage_square_ends},
+    {"square_ends_again", stage_square_ends_again},
     {"notes_again", stage_notes},
     {"ports", stage_ports},
     {"label_rescue", stage_label_rescue},

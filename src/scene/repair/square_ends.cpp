@@ -9,6 +9,7 @@
 #include "scene/repair/foreign_boxes.hpp"
 #include "scene/repair/patterns.hpp"
 #include "scene/repair/route_ends.hpp"
+#include "scene/repair/run_index.hpp"
 
 namespace borvane::scene::reroute {
 
@@ -80,11 +81,13 @@ std::optional<std::vector<Point>> squared_end(std::vector<Point> pts, const Scen
 
 }  // namespace
 
-std::size_t square_route_ends(std::span<SceneEdge> edges, std::span<const SceneNode> nodes) {
+std::size_t square_route_ends(std::span<SceneEdge> edges, std::span<const SceneNode> nodes, Tracks tracks) {
   const NodeMap map = patterns::node_map(nodes);
   const BoxIndex boxes(nodes);
+  patterns::RunIndex runs(edges);
   std::size_t changed = 0;
-  for (SceneEdge& e : edges) {
+  for (std::size_t i = 0; i < edges.size(); ++i) {
+    SceneEdge& e = edges[i];
     if (e.points.size() < 3) continue;
     const auto boxes_of = patterns::end_boxes(map, e);
     if (!boxes_of) continue;
@@ -98,8 +101,10 @@ std::size_t square_route_ends(std::span<SceneEdge> edges, std::span<const SceneN
     for (bool at_start : {true, false}) {
       auto squared = at_start ? squared_start(e.points, source) : squared_end(e.points, target);
       if (!squared || patterns::path_stabs_endpoints(*squared, source, target) ||
-          patterns::newly_foreign(e, *squared, map, &boxes))
+          patterns::newly_foreign(e, *squared, map, &boxes) ||
+          (tracks == Tracks::KeepApart && runs.shares_track(*squared, i)))
         continue;
+      runs.replace(i, e.points, *squared);
       e.points = std::move(*squared);
       moved = true;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -18,6 +19,12 @@ namespace {
 // obstacle margin, and the 20 of its route over the top.
 constexpr double kLevelDistance = 30;
 
+// Shared runs stack on tracks this far apart, a little farther than the
+// corridor width of the later track spreading, so that it leaves the stack
+// as it is; up to this many tracks each way.
+constexpr double kStackStep = 10;
+constexpr int kStackSteps = 2000;
+
 Aabb box_of(const SceneNode& n) { return Aabb::from_rect(n.x, n.y, n.w, n.h); }
 
 // The boxes a route may not cross, by left side, for the test of one
@@ -31,12 +38,14 @@ class LeafBoxes {
       widest_ = std::max(widest_, n.w);
     }
     std::sort(boxes_.begin(), boxes_.end(), [](const Entry& l, const Entry& r) { return l.box.min_x < r.box.min_x; });
+    bands_ = covered_bands();
   }
 
   // Whether a segment of the route runs through a box other than the two ends.
   bool crosses_other(std::span<const Point> route, const SceneNode* a, const SceneNode* b) const {
     for (std::size_t i = 0; i + 1 < route.size(); ++i) {
       const Point p = route[i], q = route[i + 1];
+      if (p.second == q.second && !in_band(p.second)) continue;
       const double lo = std::min(p.first, q.first), hi = std::max(p.first, q.first);
       auto it = std::partition_point(boxes_.begin(), boxes_.end(),
                                      [&](const Entry& e) { return e.box.min_x < lo - widest_ - 1; });
@@ -53,7 +62,28 @@ class LeafBoxes {
     Aabb box;
     const SceneNode* node;
   };
+  // The heights the boxes cover, as disjoint closed bands sorted by top: a
+  // horizontal segment outside them runs through no box however long it
+  // is, which spares the scan along a long row of boxes.
+  std::vector<std::pair<double, double>> covered_bands() const {
+    std::vector<std::pair<double, double>> spans;
+    for (const Entry& e : boxes_) spans.emplace_back(e.box.min_y, e.box.max_y);
+    std::sort(spans.begin(), spans.end());
+    std::vector<std::pair<double, double>> bands;
+    for (const auto& span : spans) {
+      if (!bands.empty() && span.first <= bands.back().second) bands.back().second = std::max(bands.back().second, span.second);
+      else bands.push_back(span);
+    }
+    return bands;
+  }
+
+  bool in_band(double y) const {
+    auto it = std::upper_bound(bands_.begin(), bands_.end(), y, [](double v, const auto& b) { return v < b.first; });
+    return it != bands_.begin() && y <= std::prev(it)->second;
+  }
+
   std::vector<Entry> boxes_;
+  std::vector<std::pair<double, double>> bands_;
   double widest_ = 0;
 };
 
@@ -73,6 +103,13 @@ double length_of(std::span<const Point> route) {
   for (std::size_t i = 1; i < route.size(); ++i)
     total += std::abs(route[i].first - route[i - 1].first) + std::abs(route[i].second - route[i - 1].second);
   return total;
+}
+
+// Whether the route climbs over the top of every box: the router's way out
+// when it finds none between the boxes runs 20 above the highest of them.
+bool over_the_top(std::span<const Point> route, double highest_box) {
+  constexpr double kOverTheTop = 20;
+  return std::any_of(route.begin(), route.end(), [&](Point p) { return p.second <= highest_box - kOverTheTop; });
 }
 
 // The horizontal runs of all routes by track, to find the runs a track
@@ -107,53 +144,111 @@ class Tracks {
     return false;
   }
 
-  void move(const Run& from, const Run& to, std::size_t edge) {
-    for (auto it = by_track_.lower_bound(from.y); it != by_track_.end() && it->first == from.y; ++it) {
-      if (it->second.second == edge && it->second.first.lo == from.lo && it->second.first.hi == from.hi) {
+  // Whether a run of another edge overlapping `run` by more than 1 lies
+  // closer than `gap` to its track.
+  bool near(const Run& run, std::size_t edge, double gap) const {
+    for (auto it = by_track_.lower_bound(run.y - gap); it != by_track_.end() && it->first < run.y + gap; ++it) {
+      const auto& [other, owner] = it->second;
+      if (owner != edge && std::abs(it->first - run.y) < gap && std::min(run.hi, other.hi) - std::max(run.lo, other.lo) > 1)
+        return true;
+    }
+    return false;
+  }
+
+  void add(const Run& run, std::size_t edge) { by_track_.emplace(run.y, std::pair{run, edge}); }
+
+  void remove(const Run& run, std::size_t edge) {
+    for (auto it = by_track_.lower_bound(run.y); it != by_track_.end() && it->first == run.y; ++it) {
+      if (it->second.second == edge && it->second.first.lo == run.lo && it->second.first.hi == run.hi) {
         by_track_.erase(it);
-        break;
+        return;
       }
     }
-    add(to, edge);
   }
 
  private:
   static constexpr double kFlat = 0.05;
-  void add(const Run& run, std::size_t edge) { by_track_.emplace(run.y, std::pair{run, edge}); }
   std::multimap<double, std::pair<Run, std::size_t>> by_track_;
 };
 
 }  // namespace
 
-std::size_t move_shared_runs_to_free_levels(std::span<SceneEdge> edges, std::span<const SceneNode> nodes) {
-  constexpr double kStep = 7;
-  constexpr int kSteps = 70;
+namespace {
+
+// A horizontal run between two bends, the way its legs leave it.
+struct MiddleRun {
+  std::size_t edge, segment;
+  Tracks::Run run;
+  // Where the run moves to lengthen its legs rather than shorten them:
+  // -1 up (both legs hang down to the boxes), +1 down, 0 either way.
+  int outward;
+};
+
+int outward_of(std::span<const Point> pts, std::size_t i) {
+  const double y = pts[i].second;
+  const bool before_below = pts[i - 1].second > y, after_below = pts[i + 2].second > y;
+  if (before_below && after_below) return -1;
+  if (!before_below && !after_below) return 1;
+  return 0;
+}
+
+// The runs between two bends that share their track with a run of another
+// edge, shortest first (then in edge and segment order).
+std::vector<MiddleRun> shared_middle_runs(std::span<const SceneEdge> edges, const Tracks& tracks) {
+  std::vector<MiddleRun> runs;
+  for (std::size_t e = 0; e < edges.size(); ++e) {
+    const std::vector<Point>& pts = edges[e].points;
+    for (std::size_t i = 1; i + 2 < pts.size(); ++i) {
+      const auto run = Tracks::run_of(pts, i);
+      if (run && tracks.shared(*run, e)) runs.push_back({e, i, *run, outward_of(pts, i)});
+    }
+  }
+  std::stable_sort(runs.begin(), runs.end(), [](const MiddleRun& l, const MiddleRun& r) {
+    return l.run.hi - l.run.lo < r.run.hi - r.run.lo;
+  });
+  return runs;
+}
+
+// The offset of the k-th track tried (k from 0): outward steps first and
+// then the other way, or alternating when either way is outward.
+double track_offset(int outward, int k, int steps) {
+  if (outward == 0) return (k % 2 == 1 ? -1 : 1) * kStackStep * ((k + 1) / 2);
+  return k <= steps ? outward * kStackStep * k : -outward * kStackStep * (k - steps);
+}
+
+}  // namespace
+
+std::size_t stack_shared_runs(std::span<SceneEdge> edges, std::span<const SceneNode> nodes) {
   std::unordered_map<std::string_view, const SceneNode*> by_id;
   for (const SceneNode& n : nodes) by_id.emplace(n.id, &n);
   const LeafBoxes boxes(nodes);
   Tracks tracks(edges);
+  const std::vector<MiddleRun> runs = shared_middle_runs(edges, tracks);
+  // Every shared run gives up its track and takes the nearest free one in
+  // turn, the shortest first: a run spanning another then always lies
+  // farther out than it, so their legs do not cross.
+  for (const MiddleRun& m : runs) tracks.remove(m.run, m.edge);
   std::size_t moved = 0;
-  for (std::size_t e = 0; e < edges.size(); ++e) {
-    std::vector<Point>& pts = edges[e].points;
-    auto f = by_id.find(edges[e].from), t = by_id.find(edges[e].to);
-    if (f == by_id.end() || t == by_id.end()) continue;
-    // Runs between two bends: the first and last segments stay at the ports.
-    for (std::size_t i = 1; i + 2 < pts.size(); ++i) {
-      const auto run = Tracks::run_of(pts, i);
-      if (!run || !tracks.shared(*run, e)) continue;
-      for (int k = 1; k <= 2 * kSteps; ++k) {
-        const double y = run->y + (k % 2 == 1 ? -1 : 1) * kStep * ((k + 1) / 2);
-        const Tracks::Run candidate{y, run->lo, run->hi};
-        if (tracks.shared(candidate, e)) continue;
-        const std::array<Point, 4> around{pts[i - 1], Point{pts[i].first, y}, Point{pts[i + 1].first, y}, pts[i + 2]};
-        if (boxes.crosses_other(around, f->second, t->second)) continue;
-        pts[i].second = y;
-        pts[i + 1].second = y;
-        tracks.move(*run, candidate, e);
-        ++moved;
-        break;
-      }
+  for (const MiddleRun& m : runs) {
+    std::vector<Point>& pts = edges[m.edge].points;
+    auto f = by_id.find(edges[m.edge].from), t = by_id.find(edges[m.edge].to);
+    Tracks::Run placed = m.run;
+    for (int k = 0; k <= 2 * kStackSteps; ++k) {
+      const double y = m.run.y + track_offset(m.outward, k, kStackSteps);
+      const Tracks::Run candidate{y, m.run.lo, m.run.hi};
+      if (tracks.near(candidate, m.edge, kStackStep / 2)) continue;
+      const std::array<Point, 4> around{pts[m.segment - 1], Point{pts[m.segment].first, y},
+                                        Point{pts[m.segment + 1].first, y}, pts[m.segment + 2]};
+      if (f != by_id.end() && t != by_id.end() && boxes.crosses_other(around, f->second, t->second)) continue;
+      placed = candidate;
+      break;
     }
+    if (placed.y != m.run.y) {
+      pts[m.segment].second = placed.y;
+      pts[m.segment + 1].second = placed.y;
+      ++moved;
+    }
+    tracks.add(placed, m.edge);
   }
   return moved;
 }
@@ -161,33 +256,52 @@ std::size_t move_shared_runs_to_free_levels(std::span<SceneEdge> edges, std::spa
 std::size_t move_to_free_levels(std::span<SceneEdge> edges, std::span<const SceneNode> nodes, double stub) {
   std::unordered_map<std::string_view, const SceneNode*> by_id;
   std::vector<double> levels;
+  double highest = std::numeric_limits<double>::infinity();
   for (const SceneNode& n : nodes) {
     by_id.emplace(n.id, &n);
     if (n.group) continue;
     levels.push_back(n.y - kLevelDistance);
     levels.push_back(n.y + n.h + kLevelDistance);
+    highest = std::min(highest, n.y);
   }
   std::sort(levels.begin(), levels.end());
   levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
   const LeafBoxes boxes(nodes);
 
   std::size_t moved = 0;
+  std::vector<std::pair<double, double>> by_length;  // (route length, level)
   for (SceneEdge& e : edges) {
     if (e.points.size() < 2) continue;
     auto f = by_id.find(e.from), t = by_id.find(e.to);
     if (f == by_id.end() || t == by_id.end()) continue;
     const SceneNode* source = f->second;
     const SceneNode* target = t->second;
-    if (!boxes.crosses_other(e.points, source, target)) continue;
+    // A route found between the boxes stays. One crossing a box has to go;
+    // one over the top of everything stays only when no level is shorter.
+    const bool crossing = boxes.crosses_other(e.points, source, target);
+    if (!crossing && !over_the_top(e.points, highest)) continue;
     const Point from = e.points.front(), to = e.points.back();
     const Point s = stub_out(*source, from, stub), x = stub_out(*target, to, stub);
+    // The shortest level route that runs through no other box: levels by
+    // the length of their route, so that usually the first one tried serves.
+    const auto route_at = [&](double level) {
+      return std::vector<Point>{from, s, {s.first, level}, {x.first, level}, x, to};
+    };
+    by_length.clear();
+    for (double level : levels) by_length.emplace_back(length_of(route_at(level)), level);
+    std::stable_sort(by_length.begin(), by_length.end(),
+                     [](const auto& l, const auto& r) { return l.first < r.first; });
     std::vector<Point> best;
-    for (double level : levels) {
-      std::vector<Point> route{from, s, {s.first, level}, {x.first, level}, x, to};
-      if (!best.empty() && length_of(route) >= length_of(best)) continue;
-      if (!boxes.crosses_other(route, source, target)) best = std::move(route);
+    if (!crossing) best = e.points;
+    for (const auto& [length, level] : by_length) {
+      if (!best.empty() && length >= length_of(best)) break;
+      std::vector<Point> route = route_at(level);
+      if (!boxes.crosses_other(route, source, target)) {
+        best = std::move(route);
+        break;
+      }
     }
-    if (best.empty()) continue;
+    if (best.empty() || best == e.points) continue;
     e.points = std::move(best);
     ++moved;
   }

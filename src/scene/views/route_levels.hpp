@@ -18,11 +18,12 @@ namespace borvane::scene {
 // shortest that runs through no such box. Returns how many routes moved.
 std::size_t move_to_free_levels(std::span<SceneEdge> edges, std::span<const SceneNode> nodes, double stub);
 
-// For every horizontal run between two bends that still shares its track
-// with a run of another edge, moves it up or down by the nearest multiple of
-// 7 (up to 70 of them) to a track it shares with no run, where its route
-// runs through no box that is not one of its ends. Returns how many runs
-// moved.
-std::size_t move_shared_runs_to_free_levels(std::span<SceneEdge> edges, std::span<const SceneNode> nodes);
+// Moves every horizontal run between two bends that shares its track with a
+// run of another edge to the nearest free track a multiple of 10 away, the
+// shortest runs first and outwards first (away from the boxes its legs lead
+// to), where its route runs through no box that is not one of its ends.
+// Nested runs thus stack with the longer outside and their legs do not
+// cross. Returns how many runs moved.
+std::size_t stack_shared_runs(std::span<SceneEdge> edges, std::span<const SceneNode> nodes);
 
 }  // namespace borvane::scene

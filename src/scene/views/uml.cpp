@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <numeric>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -60,6 +61,10 @@ constexpr std::size_t kLabelLimit = 28;
 constexpr double kLabelRoom = 64;
 constexpr double kCoveredLabelRoom = 40;
 constexpr double kLabelMargin = 6;
+// Room kept between the frame and a route or label that had to leave it,
+// and more at the top, for the frame's name.
+constexpr double kEnclosedRoom = 16;
+constexpr double kEnclosedTop = 40;
 // A wider gap is worth another pass only when it grows by more than this.
 constexpr double kGapTolerance = 1;
 
@@ -267,6 +272,47 @@ void size_scene(SceneGraph& graph) {
   graph.height = bottom + kSceneMargin;
 }
 
+// Routes and labels that had to leave the frame (stacked tracks above or
+// below a row) stay inside the component: the frame grows to cover them, by
+// moving the classes and everything drawn right and down when they left it
+// on the top or left, and by growing the frame when they left it on the
+// bottom or right. A drawing whose edges stay inside the frame is left as
+// it is.
+void enclose_edges(SceneGraph& graph, std::span<SceneNode> classes) {
+  std::optional<Aabb> drawn;
+  const auto cover = [&](const Aabb& box) {
+    drawn = drawn ? Aabb{std::min(drawn->min_x, box.min_x), std::min(drawn->min_y, box.min_y),
+                         std::max(drawn->max_x, box.max_x), std::max(drawn->max_y, box.max_y)}
+                  : box;
+  };
+  for (const SceneEdge& e : graph.edges) {
+    for (const Point& p : e.points) cover({p.first, p.second, p.first, p.second});
+    if (!e.points.empty() && !domain::trim(e.label).empty()) cover(text_aabb(e.label_x, e.label_y, kEdgeLabelFont, e.label));
+  }
+  if (!drawn) return;
+  SceneNode& frame = graph.nodes.front();
+  const double dx = drawn->min_x < frame.x ? frame.x + kEnclosedRoom - drawn->min_x : 0;
+  const double dy = drawn->min_y < frame.y ? frame.y + kEnclosedTop - drawn->min_y : 0;
+  if (dx != 0 || dy != 0) {
+    for (SceneNode& c : classes) {
+      c.x += dx;
+      c.y += dy;
+    }
+    for (ScenePort& p : graph.ports) {
+      p.x += dx;
+      p.y += dy;
+    }
+    for (SceneEdge& e : graph.edges) {
+      for (Point& p : e.points) p = {p.first + dx, p.second + dy};
+      e.label_x += dx;
+      e.label_y += dy;
+    }
+    size_frame(frame, classes);
+  }
+  if (drawn->max_x + dx > frame.x + frame.w) frame.w = drawn->max_x + dx + kEnclosedRoom - frame.x;
+  if (drawn->max_y + dy > frame.y + frame.h) frame.h = drawn->max_y + dy + kEnclosedRoom - frame.y;
+}
+
 // The first line of a label, as a line break ends it.
 std::string_view first_line(std::string_view text) {
   std::string_view line = text.substr(0, text.find('\n'));
@@ -381,6 +427,7 @@ SceneGraph build_code_uml(std::span<const Element> elements, std::span<const Rel
     gap = *next;
   }
   mend_code_view(graph, kStub);
+  enclose_edges(graph, classes);
   size_scene(graph);
   return graph;
 }

@@ -13,6 +13,7 @@
 #include "scene/repair/foreign_reroute.hpp"
 #include "scene/repair/patterns.hpp"
 #include "scene/repair/run_separation.hpp"
+#include "scene/repair/square_ends.hpp"
 #include "scene/views/route_levels.hpp"
 
 namespace borvane::scene {
@@ -92,8 +93,10 @@ void mend_code_view(SceneGraph& graph, double stub) {
   patterns::NodeMap nodes;
   for (const SceneNode& n : graph.nodes) nodes.emplace(n.id, &n);
   patterns::spread_arrow_fans(graph.edges, nodes);
+  reroute::square_route_ends(graph.edges, graph.nodes, reroute::Tracks::MayShare);
+  stack_shared_runs(graph.edges, graph.nodes);
   patterns::separate_shared_runs(graph.edges, graph.nodes);
-  move_shared_runs_to_free_levels(graph.edges, graph.nodes);
+  reroute::square_route_ends(graph.edges, graph.nodes, reroute::Tracks::KeepApart);
   fit_ports_to_route_ends(graph);
   place_edge_labels(graph.edges, graph.nodes, graph.ports);
   rescue_covering_labels(graph.edges, graph.nodes, graph.ports);
