@@ -148,5 +148,25 @@ TEST(Straighten, AWindingRouteIsTriedAfreshOnTheLanes) {
   EXPECT_FALSE(crosses(r, Aabb::from_rect(200, -100, 40, 400)));
 }
 
+// A route whose legs run along the borders of both its boxes (up the side of
+// one, along the bottom of the other), where the L beside them is blocked,
+// takes the L from the top of one to the side of the other: it leaves and
+// meets both boxes square, though it is a little longer.
+TEST(Straighten, ARouteAlongItsBoxBordersTakesASquareShape) {
+  const std::vector<SceneNode> nodes{
+      scene_box("a", ElementKind::Container, 0, 200, 100, 60),
+      scene_box("b", ElementKind::Container, 300, 0, 100, 60),
+      scene_box("beside", ElementKind::Container, 300, 200, 100, 60),
+  };
+  SceneEdge hugging;
+  hugging.id = "r1";
+  hugging.from = "a";
+  hugging.to = "b";
+  hugging.points = {{100, 230}, {100, 60}, {330, 60}};
+  std::vector<SceneEdge> edges{hugging};
+  EXPECT_EQ(reroute::straighten_routes(edges, nodes), 1u);
+  EXPECT_EQ(edges[0].points, (std::vector<Point>{{50, 200}, {50, 30}, {300, 30}}));
+}
+
 }  // namespace
 }  // namespace borvane::scene

@@ -1,6 +1,7 @@
 #include "scene/repair/straighten.hpp"
 
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -25,6 +26,8 @@ constexpr double kMinLeg = 12;
 constexpr std::size_t kWindingBends = 4;
 // What one bend is worth in length when a fresh route is weighed.
 constexpr double kBendCost = 40;
+// How much longer a square shape may be than a route along a box border.
+constexpr double kHugDetour = 2 * kBendCost;
 
 bool horizontal(PortSide heading) { return heading == PortSide::East || heading == PortSide::West; }
 
@@ -147,14 +150,30 @@ bool cut_detours(const Straightening& s) {
   return true;
 }
 
+// Whether the first leg of the route runs along the side of `box` that the
+// route starts on, rather than leaving it.
+bool starts_along_border(const std::vector<Point>& route, const SceneNode& box) {
+  const Point a = route[0], b = route[1];
+  const bool vertical_leg = std::abs(a.first - b.first) < 0.5 && std::abs(a.second - b.second) >= 0.5;
+  const bool horizontal_leg = std::abs(a.second - b.second) < 0.5 && std::abs(a.first - b.first) >= 0.5;
+  return horizontal(nearest_side(box, a)) ? vertical_leg : horizontal_leg;
+}
+
+bool hugs_an_end_box(const std::vector<Point>& route, const SceneNode& source, const SceneNode& target) {
+  const std::vector<Point> reversed(route.rbegin(), route.rend());
+  return starts_along_border(route, source) || starts_along_border(reversed, target);
+}
+
 // Replaces the route by the straight run, L or Z with the fewest bends (then
 // the shortest) that is no longer, keeps clear of foreign boxes and stabs
-// neither end box; true when it changed.
-bool simplest_shape(const Straightening& s) {
+// neither end box; true when it changed. A route running along the border of
+// an end box takes the simplest shape even with more bends, and up to
+// kHugDetour longer: every shape here leaves and meets its boxes square.
+bool simplest_shape(const Straightening& s, bool hugging) {
   const std::vector<Point>& route = s.e.points;
-  const double length = patterns::route_length(route);
+  const double length = patterns::route_length(route) + (hugging ? kHugDetour : 0);
   std::optional<std::vector<Point>> best;
-  std::size_t best_bends = bends_of(route);
+  std::size_t best_bends = hugging ? std::numeric_limits<std::size_t>::max() : bends_of(route);
   double best_length = length;
   const auto consider = [&](std::vector<Point> shape) {
     const std::size_t b = bends_of(shape);
@@ -197,8 +216,9 @@ std::size_t straighten_routes(std::span<SceneEdge> edges, std::span<const SceneN
     bool changed_here = cut_detours(s);
     // A route between a box and its own descendant runs inside the outer box;
     // the shapes below leave and enter boxes from outside.
-    if (!s.ends.source_holds && !s.ends.target_holds && bends_of(e.points) > 1) {
-      changed_here = simplest_shape(s) || changed_here;
+    const bool hugging = hugs_an_end_box(e.points, source, target);
+    if (!s.ends.source_holds && !s.ends.target_holds && (bends_of(e.points) > 1 || hugging)) {
+      changed_here = simplest_shape(s, hugging) || changed_here;
       if (bends_of(e.points) >= kWindingBends && simpler_on_lanes(e, source, target, own, fresh, plain))
         changed_here = true;
     }
