@@ -340,6 +340,18 @@ TEST(RescueCoveringLabels, OverlappingLabelsArePulledApart) {
   EXPECT_TRUE(strictly_apart(edges[1], text_aabb(180, 86, kEdgeLabelFont, "first")));
 }
 
+// A label just below the part of a foreign frame's header that the placer
+// keeps clear still covers the header as drawn (48 high): the rescue moves
+// it off.
+TEST(RescueCoveringLabels, LabelsKeepOffTheWholeHeaderOfAFrame) {
+  const std::vector<SceneNode> nodes{box("frame", 0, 0, 400, 300, true)};
+  std::vector<SceneEdge> edges{routed("a", "x", "y", "calls", {{100, -20}, {300, -20}})};
+  edges[0].label_x = 180;
+  edges[0].label_y = 53;  // the label's box spans y 44.5 .. 56.5
+  EXPECT_EQ(rescue_covering_labels(edges, nodes, {}), 1u);
+  EXPECT_TRUE(strictly_apart(edges[0], Aabb::from_rect(0, 0, 400, 48)));
+}
+
 // ---- property: seeded generated scenes ----
 
 struct Anchor {

@@ -18,6 +18,8 @@ namespace {
 // Kept free around a moved label; less than the placer's margin, so that
 // crowded places still offer a spot.
 constexpr double kRescueMargin = 4;
+// The height of a group frame's header band, where its children start.
+constexpr double kDrawnHeader = 48;
 constexpr double kCell = 64;
 // Rings around the label's spot, this far apart, this many of them.
 constexpr double kRingStep = 12;
@@ -52,8 +54,12 @@ class Occupancy {
       : edges_(edges), labels_(edges.size()), placed_(edges.size(), 0) {
     measures_.reserve(edges.size());
     for (const SceneEdge& e : edges) measures_.push_back(measure_text(kEdgeLabelFont, e.label));
-    for (const SceneNode& n : nodes)
+    for (const SceneNode& n : nodes) {
       for (const Aabb& box : label_obstacles_of(n)) add_fixed(box, &n.id);
+      // The placer keeps only the upper part of a frame's header clear; a
+      // label rescued here keeps off the whole header as drawn.
+      if (n.group) add_fixed(Aabb::from_rect(n.x, n.y, n.w, kDrawnHeader), &n.id);
+    }
     for (const ScenePort& p : ports) add_fixed(port_square(p), &p.node_id);
     fixed_index_ = SpatialHash::build(fixed_, kCell);
     for (std::size_t k = 0; k < edges.size(); ++k) {
