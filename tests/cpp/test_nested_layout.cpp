@@ -271,6 +271,19 @@ TEST_P(NestedProperties, BoxesNestWithoutOverlapAndTheBytesRepeat) {
 INSTANTIATE_TEST_SUITE_P(GeneratedModels, NestedProperties, ::testing::Values(20, 60, 150, 300),
                          [](const auto& info) { return std::to_string(info.param) + "_elements"; });
 
+// Generated models whose drawings once kept two routes on one track: at 80
+// elements, two runs of one route met on a round's track and were parted on
+// the next, leaving a slanted joint whose step the last nudges did not see;
+// at 2,000, two parallel routes ran along the borders of both their boxes,
+// where no nudge may move a run.
+TEST(NestedQuality, NoTwoRoutesShareATrack) {
+  for (auto [elements, seed] : {std::pair<std::size_t, std::uint64_t>{80, 12}, {2000, 1}}) {
+    bench::GeneratedModel m = bench::generate_nested_model(elements, seed);
+    SceneGraph g = build_matryoshka(m.elements, m.relationships, std::nullopt);
+    EXPECT_EQ(test_support::coincident_runs(g.edges), 0u) << elements << " elements, seed " << seed;
+  }
+}
+
 }  // namespace
 }  // namespace borvane::scene::nested
 

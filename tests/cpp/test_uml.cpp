@@ -13,6 +13,7 @@
 
 #include "element_support.hpp"
 #include "model_generator.hpp"
+#include "scene_support.hpp"
 #include "scene/geom/collision.hpp"
 #include "scene/scene_json.hpp"
 #include "scene/labels/edge_labels.hpp"
@@ -382,37 +383,6 @@ TEST(NeededLabelGap, FirstLineWidthPlusRoomAndMoreWhenCoveringAClass) {
 
 // ---- a generated component ----
 
-// Pairs of segments of different edges drawn on top of each other: on one
-// track (less than 1 apart) and overlapping by more than 1 along it.
-std::size_t coincident_runs(std::span<const SceneEdge> edges) {
-  struct Run {
-    bool horizontal;
-    double track, lo, hi;
-    std::size_t edge;
-  };
-  std::vector<Run> runs;
-  for (std::size_t e = 0; e < edges.size(); ++e) {
-    const auto& pts = edges[e].points;
-    for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
-      const auto [x1, y1] = pts[i];
-      const auto [x2, y2] = pts[i + 1];
-      if (std::abs(y1 - y2) < 0.05 && std::abs(x1 - x2) >= 0.05)
-        runs.push_back({true, y1, std::min(x1, x2), std::max(x1, x2), e});
-      if (std::abs(x1 - x2) < 0.05 && std::abs(y1 - y2) >= 0.05)
-        runs.push_back({false, x1, std::min(y1, y2), std::max(y1, y2), e});
-    }
-  }
-  std::size_t shared = 0;
-  for (std::size_t i = 0; i < runs.size(); ++i)
-    for (std::size_t j = i + 1; j < runs.size(); ++j) {
-      const Run &a = runs[i], &b = runs[j];
-      if (a.edge != b.edge && a.horizontal == b.horizontal && std::abs(a.track - b.track) < 1 &&
-          std::min(a.hi, b.hi) - std::max(a.lo, b.lo) > 1)
-        ++shared;
-    }
-  return shared;
-}
-
 // Class boxes (not the frame, not the edge's ends) that a route runs
 // through; the box shrunk by 0.5, so running along a border does not count.
 std::size_t foreign_crossings(const SceneGraph& g) {
@@ -483,7 +453,7 @@ TEST(CodeUmlProperties, GeneratedComponentIsMendedAndRepeatable) {
     expect_routed(g);
     EXPECT_EQ(foreign_crossings(g), 0u);
     EXPECT_EQ(label_overlaps(g), 0u);
-    EXPECT_EQ(coincident_runs(g.edges), 0u);
+    EXPECT_EQ(test_support::coincident_runs(g.edges), 0u);
     expect_drawn_inside_the_frame(g);
     const SceneGraph again = build_code_uml(m.elements, m.relationships, std::string(bench::kCodeComponentId));
     EXPECT_EQ(scene_to_json(again), scene_to_json(g));

@@ -11,6 +11,7 @@
 #include "scene/repair/foreign_boxes.hpp"
 #include "scene/repair/patterns.hpp"
 #include "scene/repair/route_ends.hpp"
+#include "scene/repair/run_index.hpp"
 
 namespace borvane::scene::patterns {
 
@@ -111,6 +112,15 @@ void nudge_shared_runs(std::span<SceneEdge> edges, const NodeMap& map, const Box
     return true;
   };
   std::stable_partition(runs.begin(), runs.end(), pinned);
+  // A moved run stretches or shortens the legs on either side of it; a leg
+  // stretched onto the track of another route would only trade one shared
+  // track for another.
+  RunIndex all_runs(edges);
+  const auto legs_shared = [&](std::span<const Point> pts, std::size_t segment, std::size_t edge) {
+    const bool before = segment >= 1 && all_runs.shares_track(pts.subspan(segment - 1, 2), edge);
+    const bool after = segment + 2 < pts.size() && all_runs.shares_track(pts.subspan(segment + 1, 2), edge);
+    return before || after;
+  };
   for (Run r : runs) {
     SceneEdge& e = edges[r.edge];
     if (settled.near(r.edge, r.y, r.lo, r.hi, kSameTrack)) {
@@ -122,12 +132,26 @@ void nudge_shared_runs(std::span<SceneEdge> edges, const NodeMap& map, const Box
         moved[r.segment].second = *y;
         moved[r.segment + 1].second = *y;
         if (newly_foreign(e, moved, map, &boxes) || newly_stabs(e, moved, map)) continue;
+        if (legs_shared(moved, r.segment, r.edge) && !legs_shared(e.points, r.segment, r.edge)) continue;
+        all_runs.replace(r.edge, e.points, moved);
         e.points = std::move(moved);
         r.y = *y;
         break;
       }
     }
     settled.add(r);
+  }
+}
+
+// Routes as the next round should see them. Two runs of one route that
+// met on one track and were then given different tracks leave a slanted
+// joint, which becomes a step of its own; a straight run split by a point in
+// its middle would move in halves and leave a jog between them, so such
+// points (and any loop) go.
+void tidy_routes(std::span<SceneEdge> edges) {
+  for (SceneEdge& e : edges) {
+    if (e.points.size() >= 2) e.points = ensure_orthogonal_poly(e.points);
+    if (e.points.size() >= 3) e.points = cut_loops(e.points);
   }
 }
 
@@ -146,15 +170,11 @@ void spread_horizontal_runs(std::span<SceneEdge> edges, const Drawing& drawing, 
 }  // namespace
 
 void separate_shared_runs(std::span<SceneEdge> edges, std::span<const SceneNode> nodes) {
-  // A straight run split by a point in its middle would move in halves and
-  // leave a jog between them: every route loses such points (and any loop)
-  // first.
-  for (SceneEdge& e : edges)
-    if (e.points.size() >= 3) e.points = cut_loops(e.points);
   const std::vector<SceneNode> quarter = turned(nodes);
   const Drawing upright(nodes), turned_drawing(quarter);
   // Even tracks for bundles first, then single nudges for what still shares
-  // a track.
+  // a track; every round starts from tidy routes.
+  tidy_routes(edges);
   for (int round = 0; round <= kRounds; ++round) {
     const bool nudge = round == kRounds;
     spread_horizontal_runs(edges, upright, nudge);
@@ -162,8 +182,8 @@ void separate_shared_runs(std::span<SceneEdge> edges, std::span<const SceneNode>
     swap_axes(edges);
     spread_horizontal_runs(edges, turned_drawing, nudge);
     swap_axes(edges);
+    if (!nudge) tidy_routes(edges);
   }
-  // A moved run next to a run on the same line leaves a slanted joint.
   for (SceneEdge& e : edges)
     if (e.points.size() >= 2) e.points = ensure_orthogonal_poly(e.points);
 }
