@@ -242,24 +242,33 @@ def label_overlaps(nodes, edges, ancestors):
     leaf cards and the top 48 px (header band) of group frames; the edge's own
     end nodes and their ancestors are left out, since a label next to its own
     route naturally sits inside its ancestors' frames.
+    label_own: labels that cover a leaf card at one of their own edge's ends,
+    hiding its name or members.
     label_label: pairs of labels whose boxes strictly overlap.
     """
     labels = placed_labels(edges)
     grid = BoxGrid(label_obstacles(nodes))
-    label_box_hits = 0
+    leaves = {n["id"] for n in nodes if not n.get("group")}
+    label_box_hits = label_own_hits = 0
     for edge_index, box in labels:
-        family = end_family(edges[edge_index], ancestors)
+        edge = edges[edge_index]
+        family = end_family(edge, ancestors)
+        own = {edge.get("from"), edge.get("to")} & leaves
         for index in grid.near(box):
             obstacle, node_id = grid.items[index]
-            if node_id not in family and strictly_overlap(box, obstacle):
+            if not strictly_overlap(box, obstacle):
+                continue
+            if node_id not in family:
                 label_box_hits += 1
+            elif node_id in own:
+                label_own_hits += 1
     label_grid = BoxGrid([(box, i) for i, (_e, box) in enumerate(labels)])
     label_label_hits = 0
     for i, (_edge, box) in enumerate(labels):
         for j in label_grid.near(box):
             if j > i and strictly_overlap(box, labels[j][1]):
                 label_label_hits += 1
-    return {"label_box": label_box_hits, "label_label": label_label_hits}
+    return {"label_box": label_box_hits, "label_own": label_own_hits, "label_label": label_label_hits}
 
 
 def axis_segments(edges):
@@ -462,6 +471,7 @@ COLUMNS = (
     ("frame_hits", "frame hits"),
     ("edges_hit", "edges hit"),
     ("label_box", "label/box"),
+    ("label_own", "label/own"),
     ("label_label", "label/label"),
     ("coincident", "coincident"),
     ("coincident_edges", "coinc. edges"),

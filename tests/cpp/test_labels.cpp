@@ -311,7 +311,7 @@ bool strictly_apart(const SceneEdge& e, const Aabb& other) {
 TEST(RescueCoveringLabels, OnlyCoveringLabelsMoveAndStayNearTheirRoute) {
   std::vector<SceneNode> nodes{box("big", 100, 0, 200, 200)};
   std::vector<SceneEdge> edges{
-      routed("B", "big", "b2", "BB", {{250, 20}, {250, 180}}),
+      routed("B", "b1", "b2", "BB", {{350, 20}, {350, 180}}),
       routed("A", "a1", "a2", "AAAAAAAAAA", {{0, 100}, {400, 100}}),
   };
   place_edge_labels(edges, nodes, {});
@@ -350,6 +350,18 @@ TEST(RescueCoveringLabels, LabelsKeepOffTheWholeHeaderOfAFrame) {
   edges[0].label_y = 53;  // the label's box spans y 44.5 .. 56.5
   EXPECT_EQ(rescue_covering_labels(edges, nodes, {}), 1u);
   EXPECT_TRUE(strictly_apart(edges[0], Aabb::from_rect(0, 0, 400, 48)));
+}
+
+// A label may lie on its own end's port and frame, but a label on its own
+// end's card hides the card's name: the rescue moves it beside its route.
+TEST(RescueCoveringLabels, LabelsMoveOffTheirOwnEndCards) {
+  const std::vector<SceneNode> nodes{box("a", 0, 0, 100, 60), box("b", 300, 0, 100, 60)};
+  std::vector<SceneEdge> edges{routed("e", "a", "b", "calls", {{100, 30}, {300, 30}})};
+  edges[0].label_x = 290;
+  edges[0].label_y = 20;  // over b's left edge
+  EXPECT_EQ(rescue_covering_labels(edges, nodes, {}), 1u);
+  for (const SceneNode& n : nodes) EXPECT_TRUE(strictly_apart(edges[0], Aabb::from_rect(n.x, n.y, n.w, n.h))) << n.id;
+  EXPECT_NEAR(edges[0].label_y, 30, 40);
 }
 
 // ---- property: seeded generated scenes ----

@@ -45,7 +45,7 @@ def test_empty_and_edgeless_scenes():
     for s in (scene([], []), scene(base_nodes(), [])):
         m = scene_quality.measure(s)
         assert m["edges"] == 0 and m["unrouted"] == 0
-        assert all(m[k] == 0 for k in ("leaf_hits", "frame_hits", "label_box", "label_label",
+        assert all(m[k] == 0 for k in ("leaf_hits", "frame_hits", "label_box", "label_own", "label_label",
                                          "coincident", "crossings", "ends_off_border"))
     assert scene_quality.measure(scene(base_nodes(), [], 600, 700))["area_per_box"] == 600 * 700 / 6
 
@@ -82,7 +82,7 @@ def test_labels_over_boxes_and_labels():
     below_header_of_g = edge("e4", "a", "b", route, "ab", 100, 600)
     blank = edge("e5", "a", "b", route, "  ", 260, 100)
     m = scene_quality.measure(scene(base_nodes(), [over_c, over_own_end, in_header_of_g, below_header_of_g, blank]))
-    assert (m["label_box"], m["label_label"]) == (2, 0)
+    assert (m["label_box"], m["label_own"], m["label_label"]) == (2, 1, 0)
 
     first = edge("e1", "a", "b", route, "ab", 150, 200)
     overlapping = edge("e2", "a", "b", route, "ab", 160, 205)

@@ -45,22 +45,25 @@ bool finite(const Aabb& b) {
          b.max_x - b.min_x < 1e6 && b.max_y - b.min_y < 1e6;
 }
 
-// What a label may not cover: the boxes and ports of nodes (an edge ignores
-// those of its own two nodes) and the other labels, which move while the
-// pass runs.
+// What a label may not cover: the boxes and ports of nodes (of its own two
+// nodes only the cards) and the other labels, which move while the pass
+// runs.
 class Occupancy {
  public:
   Occupancy(std::span<const SceneEdge> edges, std::span<const SceneNode> nodes, std::span<const ScenePort> ports)
       : edges_(edges), labels_(edges.size()), placed_(edges.size(), 0) {
     measures_.reserve(edges.size());
     for (const SceneEdge& e : edges) measures_.push_back(measure_text(kEdgeLabelFont, e.label));
+    // A label may lie on the frame bands and the ports of its own two nodes
+    // (it sits next to its route, which starts and ends there), but not on
+    // their cards, where it would hide the names and members.
     for (const SceneNode& n : nodes) {
-      for (const Aabb& box : label_obstacles_of(n)) add_fixed(box, &n.id);
+      for (const Aabb& box : label_obstacles_of(n)) add_fixed(box, &n.id, n.group);
       // The placer keeps only the upper part of a frame's header clear; a
       // label rescued here keeps off the whole header as drawn.
-      if (n.group) add_fixed(Aabb::from_rect(n.x, n.y, n.w, kDrawnHeader), &n.id);
+      if (n.group) add_fixed(Aabb::from_rect(n.x, n.y, n.w, kDrawnHeader), &n.id, true);
     }
-    for (const ScenePort& p : ports) add_fixed(port_square(p), &p.node_id);
+    for (const ScenePort& p : ports) add_fixed(port_square(p), &p.node_id, true);
     fixed_index_ = SpatialHash::build(fixed_, kCell);
     for (std::size_t k = 0; k < edges.size(); ++k) {
       const SceneEdge& e = edges[k];
@@ -77,7 +80,7 @@ class Occupancy {
     if (!finite(box)) return false;
     const auto fixed_hit = [&](std::size_t i) {
       const std::string* owner = owners_[i];
-      if (*owner == e.from || *owner == e.to) return false;
+      if (own_may_cover_[i] && (*owner == e.from || *owner == e.to)) return false;
       return strictly_overlaps(box, fixed_[i]);
     };
     if (fixed_index_.any_in_cells(box, fixed_hit)) return true;
@@ -101,10 +104,11 @@ class Occupancy {
   }
 
  private:
-  void add_fixed(const Aabb& box, const std::string* owner) {
+  void add_fixed(const Aabb& box, const std::string* owner, bool own_may_cover) {
     if (!finite(box)) return;
     fixed_.push_back(box);
     owners_.push_back(owner);
+    own_may_cover_.push_back(own_may_cover ? 1 : 0);
   }
 
   void place(std::size_t k, double x, double y) {
@@ -118,6 +122,7 @@ class Occupancy {
   std::vector<TextMeasure> measures_;  // each edge's label, measured once
   std::vector<Aabb> fixed_;
   std::vector<const std::string*> owners_;
+  std::vector<char> own_may_cover_;  // whether the owner's own labels may cover it
   SpatialHash fixed_index_;
   std::vector<Aabb> labels_;  // raw label box per edge
   std::vector<char> placed_;

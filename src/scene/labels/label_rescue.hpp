@@ -1,6 +1,7 @@
 #pragma once
-// The last label pass: a label that still covers a foreign box, a port or
-// another label once routes and notes are final (the placer keeps such a
+// The last label pass: a label that still covers a foreign box, the card of
+// one of its own ends, a port or another label once routes and notes are
+// final (the placer keeps such a
 // label at its segment's midpoint when none of its spots is free) is moved to
 // the free spot nearest to its route: beside any of its segments first, then
 // on rings of growing distance around its anchor.
