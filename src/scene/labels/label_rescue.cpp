@@ -149,7 +149,7 @@ double squared_distance_to_route(Point c, std::span<const Point> route) {
 }
 
 // Spots beside every segment of the route, then rings around the label's
-// current spot, nearest to the route first.
+// current spot.
 std::vector<Spot> spots_for(const SceneEdge& e) {
   const double w = text_width(e.label, kEdgeLabelFont);
   const Aabb at_origin = text_aabb(0, 0, kEdgeLabelFont, e.label);
@@ -180,9 +180,38 @@ std::vector<Spot> spots_for(const SceneEdge& e) {
       }
     }
   }
-  std::stable_sort(out.begin(), out.end(), [](const Spot& a, const Spot& b) { return a.distance < b.distance; });
   return out;
 }
+
+// The spots nearest to the route first (in list order among equals), taken
+// one at a time: most labels settle on one of the first few, so the spots
+// are kept in a heap rather than sorted.
+class SpotsByDistance {
+ public:
+  explicit SpotsByDistance(const std::vector<Spot>& spots) {
+    heap_.reserve(spots.size());
+    for (std::size_t i = 0; i < spots.size(); ++i) heap_.push_back({spots[i], i});
+    std::make_heap(heap_.begin(), heap_.end(), farther);
+  }
+  bool empty() const { return heap_.empty(); }
+  Spot next() {
+    std::pop_heap(heap_.begin(), heap_.end(), farther);
+    const Spot s = heap_.back().spot;
+    heap_.pop_back();
+    return s;
+  }
+
+ private:
+  struct Entry {
+    Spot spot;
+    std::size_t index;  // in the list, to keep list order among equals
+  };
+  // Heap order: the top is the nearest spot, the earlier one among equals.
+  static bool farther(const Entry& a, const Entry& b) {
+    return a.spot.distance != b.spot.distance ? a.spot.distance > b.spot.distance : a.index > b.index;
+  }
+  std::vector<Entry> heap_;
+};
 
 }  // namespace
 
@@ -200,7 +229,8 @@ std::size_t rescue_covering_labels(std::span<SceneEdge> edges, std::span<const S
     if (e.points.size() < 2 || domain::is_blank(e.label)) continue;
     const auto earlier = [&](std::size_t other) { return rank[other] < rank[k]; };
     if (!occupied.covers(k, e.label_x, e.label_y, 0, earlier)) continue;
-    for (const Spot& s : spots_for(e)) {
+    for (SpotsByDistance spots(spots_for(e)); !spots.empty();) {
+      const Spot s = spots.next();
       if (occupied.covers(k, s.x, s.y, kRescueMargin, [](std::size_t) { return true; })) continue;
       e.label_x = s.x;
       e.label_y = s.y;
