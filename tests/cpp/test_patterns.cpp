@@ -166,6 +166,22 @@ TEST(Patterns, AStraightRunSplitByAPointMovesAsOne) {
   EXPECT_NE(edges[0].points[0].second, edges[1].points[1].second);
 }
 
+// Two routes share a track squeezed between the bottom of one tall box
+// (left) and the top of another (right): moving up crosses the one, moving
+// down the other, all the way. The second route's run moves in two parts,
+// down on the left and up on the right, with a step between the boxes.
+TEST(Patterns, ARunSqueezedBetweenTwoBoxesMovesInTwoParts) {
+  const std::vector<SceneNode> nodes{
+      box("a", -200, 300, 100, 60),  box("b", 1000, 300, 100, 60),  box("c", -350, 300, 100, 60),
+      box("d", 1150, 300, 100, 60),  box("up", -1000, -3000, 1400, 3096), box("down", 500, 104, 400, 2896)};
+  std::vector<SceneEdge> edges{edge("a", "b", {{-150, 300}, {-150, 100}, {1050, 100}, {1050, 300}}),
+                               edge("c", "d", {{-300, 300}, {-300, 100}, {1200, 100}, {1200, 300}})};
+  separate_shared_runs(edges, nodes);
+  EXPECT_EQ(test_support::coincident_runs(edges), 0u);
+  EXPECT_EQ(edges[0].points, (Route{{-150, 300}, {-150, 100}, {1050, 100}, {1050, 300}}));
+  EXPECT_EQ(edges[1].points, (Route{{-300, 300}, {-300, 105}, {450, 105}, {450, 95}, {1200, 95}, {1200, 300}}));
+}
+
 TEST(Patterns, ArrowFansSpreadAlongTheSideInASortedOrder) {
   std::vector<SceneNode> nodes{box("t", 100, 0, 80, 100)};
   std::vector<SceneEdge> edges{edge("a", "t", {{0, 60}, {100, 60}}), edge("b", "t", {{0, 10}, {50, 10}, {50, 20}, {100, 20}}),

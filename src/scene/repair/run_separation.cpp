@@ -96,6 +96,83 @@ class SettledRuns {
   std::multimap<double, Run> by_y_;
 };
 
+// A run split in two: the route with a step in the middle of the run, and
+// the two parts.
+struct SplitRun {
+  std::vector<Point> route;
+  Run first, second;
+};
+
+// The x range of the boxes the route runs into beyond those it crossed
+// already; none when it runs into none.
+std::optional<std::pair<double, double>> blocked_span(const SceneEdge& e, std::span<const Point> moved,
+                                                      const NodeMap& map, const BoxIndex& boxes) {
+  const auto ends = end_boxes(map, e);
+  if (!ends) return std::nullopt;
+  const auto own = own_boxes(map, ends->source, ends->target);
+  const std::vector<Aabb> before = boxes.foreign_boxes(e.points, own);
+  std::optional<std::pair<double, double>> span;
+  for (const Aabb& b : boxes.foreign_boxes(moved, own)) {
+    if (std::find(before.begin(), before.end(), b) != before.end()) continue;
+    span = span ? std::pair{std::min(span->first, b.min_x), std::max(span->second, b.max_x)}
+                : std::pair{b.min_x, b.max_x};
+  }
+  return span;
+}
+
+// A run between two bends that can move neither way as a whole, because a
+// box stands on one side along one part of it and another box on the other
+// side along another part (a run squeezed between the bottom of one frame
+// and the top of the next), moves in two parts: the one up, the other down,
+// with a step between the two boxes.
+std::optional<SplitRun> split_nudge(const SceneEdge& e, const Run& r, const NodeMap& map, const BoxIndex& boxes,
+                                    const SettledRuns& settled) {
+  const std::vector<Point>& pts = e.points;
+  if (r.segment == 0 || r.segment + 2 >= pts.size()) return std::nullopt;
+  const auto moved_by = [&](double d) {
+    std::vector<Point> moved = pts;
+    moved[r.segment].second += d;
+    moved[r.segment + 1].second += d;
+    return moved;
+  };
+  for (double d = kNudgeStep; d <= 2 * kNudgeStep; d += kNudgeStep) {
+    const auto down = blocked_span(e, moved_by(d), map, boxes);
+    const auto up = blocked_span(e, moved_by(-d), map, boxes);
+    if (!down || !up) continue;
+    // Left of the split the run goes the way that is free there.
+    double split, left_y, right_y;
+    if (up->second + 2 * kNudgeGap < down->first) {
+      split = (up->second + down->first) / 2;
+      left_y = r.y + d;
+      right_y = r.y - d;
+    } else if (down->second + 2 * kNudgeGap < up->first) {
+      split = (down->second + up->first) / 2;
+      left_y = r.y - d;
+      right_y = r.y + d;
+    } else {
+      continue;
+    }
+    if (split <= r.lo + kNudgeGap || split >= r.hi - kNudgeGap) continue;
+    const Point p = pts[r.segment], q = pts[r.segment + 1];
+    const bool rightwards = p.first < q.first;
+    const double first_y = rightwards ? left_y : right_y, second_y = rightwards ? right_y : left_y;
+    std::vector<Point> route(pts.begin(), pts.begin() + static_cast<std::ptrdiff_t>(r.segment));
+    route.push_back({p.first, first_y});
+    route.push_back({split, first_y});
+    route.push_back({split, second_y});
+    route.push_back({q.first, second_y});
+    route.insert(route.end(), pts.begin() + static_cast<std::ptrdiff_t>(r.segment) + 2, pts.end());
+    const Run left{r.edge, r.segment, left_y, r.lo, split};
+    const Run right{r.edge, r.segment + 2, right_y, split, r.hi};
+    if (settled.near(r.edge, left.y, left.lo, left.hi, kNudgeGap) ||
+        settled.near(r.edge, right.y, right.lo, right.hi, kNudgeGap))
+      continue;
+    if (newly_foreign(e, route, map, &boxes) || newly_stabs(e, route, map)) continue;
+    return SplitRun{std::move(route), left, right};
+  }
+  return std::nullopt;
+}
+
 // Moves each run that still lies on the track of an overlapping run of
 // another edge to the nearest free track a few pixels away, where its ends
 // may follow and its route crosses no box it did not cross before.
@@ -124,6 +201,7 @@ void nudge_shared_runs(std::span<SceneEdge> edges, const NodeMap& map, const Box
   for (Run r : runs) {
     SceneEdge& e = edges[r.edge];
     if (settled.near(r.edge, r.y, r.lo, r.hi, kSameTrack)) {
+      bool moved_whole = false;
       for (int step = 1; step <= kNudgeSteps * 2; ++step) {
         const double wanted = r.y + kNudgeStep * ((step + 1) / 2) * (step % 2 ? 1 : -1);
         const auto y = nudged_y(e, r.segment, wanted, map);
@@ -136,7 +214,17 @@ void nudge_shared_runs(std::span<SceneEdge> edges, const NodeMap& map, const Box
         all_runs.replace(r.edge, e.points, moved);
         e.points = std::move(moved);
         r.y = *y;
+        moved_whole = true;
         break;
+      }
+      if (!moved_whole) {
+        if (auto split = split_nudge(e, r, map, boxes, settled)) {
+          all_runs.replace(r.edge, e.points, split->route);
+          e.points = std::move(split->route);
+          settled.add(split->first);
+          settled.add(split->second);
+          continue;
+        }
       }
     }
     settled.add(r);
