@@ -272,41 +272,53 @@ void size_scene(SceneGraph& graph) {
   graph.height = bottom + kSceneMargin;
 }
 
-// Routes and labels that had to leave the frame (stacked tracks above or
-// below a row) stay inside the component: the frame grows to cover them, by
-// moving the classes and everything drawn right and down when they left it
-// on the top or left, and by growing the frame when they left it on the
-// bottom or right. A drawing whose edges stay inside the frame is left as
-// it is.
-void enclose_edges(SceneGraph& graph, std::span<SceneNode> classes) {
+// What the edges draw: their route points and label boxes; none when no
+// edge has a route.
+std::optional<Aabb> drawn_extent(std::span<const SceneEdge> edges) {
   std::optional<Aabb> drawn;
   const auto cover = [&](const Aabb& box) {
     drawn = drawn ? Aabb{std::min(drawn->min_x, box.min_x), std::min(drawn->min_y, box.min_y),
                          std::max(drawn->max_x, box.max_x), std::max(drawn->max_y, box.max_y)}
                   : box;
   };
-  for (const SceneEdge& e : graph.edges) {
+  for (const SceneEdge& e : edges) {
     for (const Point& p : e.points) cover({p.first, p.second, p.first, p.second});
-    if (!e.points.empty() && !domain::trim(e.label).empty()) cover(text_aabb(e.label_x, e.label_y, kEdgeLabelFont, e.label));
+    if (!e.points.empty() && !domain::trim(e.label).empty())
+      cover(text_aabb(e.label_x, e.label_y, kEdgeLabelFont, e.label));
   }
+  return drawn;
+}
+
+// Moves the classes, ports, routes and labels by (dx, dy); the frame stays.
+void shift_contents(SceneGraph& graph, std::span<SceneNode> classes, double dx, double dy) {
+  for (SceneNode& c : classes) {
+    c.x += dx;
+    c.y += dy;
+  }
+  for (ScenePort& p : graph.ports) {
+    p.x += dx;
+    p.y += dy;
+  }
+  for (SceneEdge& e : graph.edges) {
+    for (Point& p : e.points) p = {p.first + dx, p.second + dy};
+    e.label_x += dx;
+    e.label_y += dy;
+  }
+}
+
+// Routes and labels that had to leave the frame (stacked tracks above or
+// below a row) stay inside the component: when they left it on the top or
+// left, everything inside moves right and down and the frame is sized again;
+// when they left it on the bottom or right, the frame grows. A drawing whose
+// edges stay inside the frame is left as it is.
+void enclose_edges(SceneGraph& graph, std::span<SceneNode> classes) {
+  const std::optional<Aabb> drawn = drawn_extent(graph.edges);
   if (!drawn) return;
   SceneNode& frame = graph.nodes.front();
   const double dx = drawn->min_x < frame.x ? frame.x + kEnclosedRoom - drawn->min_x : 0;
   const double dy = drawn->min_y < frame.y ? frame.y + kEnclosedTop - drawn->min_y : 0;
   if (dx != 0 || dy != 0) {
-    for (SceneNode& c : classes) {
-      c.x += dx;
-      c.y += dy;
-    }
-    for (ScenePort& p : graph.ports) {
-      p.x += dx;
-      p.y += dy;
-    }
-    for (SceneEdge& e : graph.edges) {
-      for (Point& p : e.points) p = {p.first + dx, p.second + dy};
-      e.label_x += dx;
-      e.label_y += dy;
-    }
+    shift_contents(graph, classes, dx, dy);
     size_frame(frame, classes);
   }
   if (drawn->max_x + dx > frame.x + frame.w) frame.w = drawn->max_x + dx + kEnclosedRoom - frame.x;
