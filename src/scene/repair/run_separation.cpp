@@ -97,11 +97,27 @@ class SettledRuns {
 };
 
 // A run split in two: the route with a step in the middle of the run, and
-// the two parts.
+// the parts left and right of the step.
 struct SplitRun {
   std::vector<Point> route;
-  Run first, second;
+  Run left, right;
 };
+
+// The route with its run `segment` moved to `left_y` left of x = `split`
+// and to `right_y` right of it, joined by a step.
+std::vector<Point> route_with_step(std::span<const Point> pts, std::size_t segment, double split, double left_y,
+                                   double right_y) {
+  const Point p = pts[segment], q = pts[segment + 1];
+  const bool rightwards = p.first < q.first;
+  const double first_y = rightwards ? left_y : right_y, second_y = rightwards ? right_y : left_y;
+  std::vector<Point> route(pts.begin(), pts.begin() + static_cast<std::ptrdiff_t>(segment));
+  route.push_back({p.first, first_y});
+  route.push_back({split, first_y});
+  route.push_back({split, second_y});
+  route.push_back({q.first, second_y});
+  route.insert(route.end(), pts.begin() + static_cast<std::ptrdiff_t>(segment) + 2, pts.end());
+  return route;
+}
 
 // The x range of the boxes the route runs into beyond those it crossed
 // already; none when it runs into none.
@@ -153,15 +169,7 @@ std::optional<SplitRun> split_nudge(const SceneEdge& e, const Run& r, const Node
       continue;
     }
     if (split <= r.lo + kNudgeGap || split >= r.hi - kNudgeGap) continue;
-    const Point p = pts[r.segment], q = pts[r.segment + 1];
-    const bool rightwards = p.first < q.first;
-    const double first_y = rightwards ? left_y : right_y, second_y = rightwards ? right_y : left_y;
-    std::vector<Point> route(pts.begin(), pts.begin() + static_cast<std::ptrdiff_t>(r.segment));
-    route.push_back({p.first, first_y});
-    route.push_back({split, first_y});
-    route.push_back({split, second_y});
-    route.push_back({q.first, second_y});
-    route.insert(route.end(), pts.begin() + static_cast<std::ptrdiff_t>(r.segment) + 2, pts.end());
+    std::vector<Point> route = route_with_step(pts, r.segment, split, left_y, right_y);
     const Run left{r.edge, r.segment, left_y, r.lo, split};
     const Run right{r.edge, r.segment + 2, right_y, split, r.hi};
     if (settled.near(r.edge, left.y, left.lo, left.hi, kNudgeGap) ||
@@ -221,8 +229,8 @@ void nudge_shared_runs(std::span<SceneEdge> edges, const NodeMap& map, const Box
         if (auto split = split_nudge(e, r, map, boxes, settled)) {
           all_runs.replace(r.edge, e.points, split->route);
           e.points = std::move(split->route);
-          settled.add(split->first);
-          settled.add(split->second);
+          settled.add(split->left);
+          settled.add(split->right);
           continue;
         }
       }
