@@ -24,6 +24,12 @@ struct Aabb {
   bool operator==(const Aabb&) const = default;
 };
 
+// The smallest box holding both.
+constexpr Aabb united(const Aabb& a, const Aabb& b) {
+  return {a.min_x < b.min_x ? a.min_x : b.min_x, a.min_y < b.min_y ? a.min_y : b.min_y,
+          a.max_x > b.max_x ? a.max_x : b.max_x, a.max_y > b.max_y ? a.max_y : b.max_y};
+}
+
 // Whether the interiors of two boxes overlap: touching borders do not count.
 constexpr bool strictly_overlaps(const Aabb& a, const Aabb& b) {
   return a.min_x < b.max_x && b.min_x < a.max_x && a.min_y < b.max_y && b.min_y < a.max_y;

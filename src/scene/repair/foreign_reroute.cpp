@@ -99,8 +99,7 @@ std::optional<std::vector<Point>> FreshRoutes::route(const SceneEdge& e, const S
   if (!children_) children_ = children_of(nodes_, map_);
   const Ends ends = ends_of(source, target);
   const Aabb a = box_of(source), b = box_of(target);
-  const Aabb region{std::min(a.min_x, b.min_x), std::min(a.min_y, b.min_y), std::max(a.max_x, b.max_x),
-                    std::max(a.max_y, b.max_y)};
+  const Aabb region = united(a, b);
   std::vector<Aabb> blocked = obstacles(*children_, own, region.expanded(kReach));
   for (Aabb& box : blocked) box = box.expanded(kClearance);
   // The route may not run through its own end boxes either, except an end

@@ -29,20 +29,25 @@ RunIndex::RunIndex(std::span<const SceneEdge> edges) {
   for (std::size_t e = 0; e < edges.size(); ++e) add(e, edges[e].points);
 }
 
-bool RunIndex::shares(const Lines& lines, double at, double lo, double hi, std::size_t edge) {
-  for (auto it = lines.lower_bound(at - kSameTrack); it != lines.end() && it->first < at + kSameTrack; ++it) {
+bool RunIndex::near(const Lines& lines, double at, double lo, double hi, std::size_t edge, double gap) {
+  for (auto it = lines.lower_bound(at - gap); it != lines.end() && it->first < at + gap; ++it) {
     const Entry& r = it->second;
-    if (r.edge != edge && std::min(hi, r.hi) - std::max(lo, r.lo) > kSameTrack) return true;
+    if (r.edge != edge && std::abs(it->first - at) < gap && std::min(hi, r.hi) - std::max(lo, r.lo) > kSameTrack)
+      return true;
   }
   return false;
 }
 
-bool RunIndex::shares_track(std::span<const Point> route, std::size_t edge) const {
-  bool shared = false;
+bool RunIndex::crowds(std::span<const Point> route, std::size_t edge, double gap) const {
+  bool crowded = false;
   for_each_run(route, [&](bool row, double at, double lo, double hi) {
-    shared = shared || shares(row ? rows_ : columns_, at, lo, hi, edge);
+    crowded = crowded || near(row ? rows_ : columns_, at, lo, hi, edge, gap);
   });
-  return shared;
+  return crowded;
+}
+
+bool RunIndex::shares_track(std::span<const Point> route, std::size_t edge) const {
+  return crowds(route, edge, kSameTrack);
 }
 
 void RunIndex::add(std::size_t edge, std::span<const Point> route) {

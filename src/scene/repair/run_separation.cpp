@@ -4,6 +4,8 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -119,14 +121,11 @@ std::vector<Point> route_with_step(std::span<const Point> pts, std::size_t segme
   return route;
 }
 
-// The x range of the boxes the route runs into beyond those it crossed
-// already; none when it runs into none.
-std::optional<std::pair<double, double>> blocked_span(const SceneEdge& e, std::span<const Point> moved,
-                                                      const NodeMap& map, const BoxIndex& boxes) {
-  const auto ends = end_boxes(map, e);
-  if (!ends) return std::nullopt;
-  const auto own = own_boxes(map, ends->source, ends->target);
-  const std::vector<Aabb> before = boxes.foreign_boxes(e.points, own);
+// The x range of the boxes the moved route runs into beyond those the route
+// crossed already (`before`); none when it runs into none.
+std::optional<std::pair<double, double>> blocked_span(std::span<const Point> moved,
+                                                      const std::unordered_set<std::string_view>& own,
+                                                      const std::vector<Aabb>& before, const BoxIndex& boxes) {
   std::optional<std::pair<double, double>> span;
   for (const Aabb& b : boxes.foreign_boxes(moved, own)) {
     if (std::find(before.begin(), before.end(), b) != before.end()) continue;
@@ -145,6 +144,10 @@ std::optional<SplitRun> split_nudge(const SceneEdge& e, const Run& r, const Node
                                     const SettledRuns& settled) {
   const std::vector<Point>& pts = e.points;
   if (r.segment == 0 || r.segment + 2 >= pts.size()) return std::nullopt;
+  const auto ends = end_boxes(map, e);
+  if (!ends) return std::nullopt;
+  const auto own = own_boxes(map, ends->source, ends->target);
+  const std::vector<Aabb> before = boxes.foreign_boxes(pts, own);
   const auto moved_by = [&](double d) {
     std::vector<Point> moved = pts;
     moved[r.segment].second += d;
@@ -152,8 +155,8 @@ std::optional<SplitRun> split_nudge(const SceneEdge& e, const Run& r, const Node
     return moved;
   };
   for (double d = kNudgeStep; d <= 2 * kNudgeStep; d += kNudgeStep) {
-    const auto down = blocked_span(e, moved_by(d), map, boxes);
-    const auto up = blocked_span(e, moved_by(-d), map, boxes);
+    const auto down = blocked_span(moved_by(d), own, before, boxes);
+    const auto up = blocked_span(moved_by(-d), own, before, boxes);
     if (!down || !up) continue;
     // Left of the split the run goes the way that is free there.
     double split, left_y, right_y;

@@ -4,12 +4,11 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <map>
-#include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "scene/geom/collision.hpp"
+#include "scene/repair/run_index.hpp"
 
 namespace borvane::scene {
 
@@ -112,77 +111,22 @@ bool over_the_top(std::span<const Point> route, double highest_box) {
   return std::any_of(route.begin(), route.end(), [&](Point p) { return p.second <= highest_box - kOverTheTop; });
 }
 
-// The horizontal runs of all routes by track, to find the runs a track
-// already holds.
-class Tracks {
- public:
-  explicit Tracks(std::span<const SceneEdge> edges) {
-    for (std::size_t e = 0; e < edges.size(); ++e)
-      for (std::size_t i = 0; i + 1 < edges[e].points.size(); ++i)
-        if (const auto run = run_of(edges[e].points, i)) add(*run, e);
-  }
-
-  struct Run {
-    double y, lo, hi;
-  };
-
-  // The run of segment i, when it is horizontal.
-  static std::optional<Run> run_of(std::span<const Point> pts, std::size_t i) {
-    const Point p = pts[i], q = pts[i + 1];
-    if (std::abs(p.second - q.second) >= kFlat || std::abs(p.first - q.first) < kFlat) return std::nullopt;
-    return Run{p.second, std::min(p.first, q.first), std::max(p.first, q.first)};
-  }
-
-  // Whether a run of another edge lies on the track of `run` (less than 1
-  // apart) and overlaps it by more than 1.
-  bool shared(const Run& run, std::size_t edge) const {
-    for (auto it = by_track_.lower_bound(run.y - 1); it != by_track_.end() && it->first < run.y + 1; ++it) {
-      const auto& [other, owner] = it->second;
-      if (owner != edge && std::abs(it->first - run.y) < 1 && std::min(run.hi, other.hi) - std::max(run.lo, other.lo) > 1)
-        return true;
-    }
-    return false;
-  }
-
-  // Whether a run of another edge overlapping `run` by more than 1 lies
-  // closer than `gap` to its track.
-  bool near(const Run& run, std::size_t edge, double gap) const {
-    for (auto it = by_track_.lower_bound(run.y - gap); it != by_track_.end() && it->first < run.y + gap; ++it) {
-      const auto& [other, owner] = it->second;
-      if (owner != edge && std::abs(it->first - run.y) < gap && std::min(run.hi, other.hi) - std::max(run.lo, other.lo) > 1)
-        return true;
-    }
-    return false;
-  }
-
-  void add(const Run& run, std::size_t edge) { by_track_.emplace(run.y, std::pair{run, edge}); }
-
-  void remove(const Run& run, std::size_t edge) {
-    for (auto it = by_track_.lower_bound(run.y); it != by_track_.end() && it->first == run.y; ++it) {
-      if (it->second.second == edge && it->second.first.lo == run.lo && it->second.first.hi == run.hi) {
-        by_track_.erase(it);
-        return;
-      }
-    }
-  }
-
- private:
-  static constexpr double kFlat = 0.05;
-  std::multimap<double, std::pair<Run, std::size_t>> by_track_;
-};
-
-}  // namespace
-
-namespace {
-
 // A horizontal run between two bends, the way its legs leave it.
 struct MiddleRun {
   std::size_t edge, segment;
-  Tracks::Run run;
+  double y, lo, hi;
   // Where the run moves to lengthen its legs rather than shorten them:
   // -1 up (both legs hang down to the boxes), +1 down, 0 either way.
   int outward;
+
+  // The run as a segment at height `at`.
+  std::array<Point, 2> at(double at_y) const { return {Point{lo, at_y}, Point{hi, at_y}}; }
 };
+
+bool horizontal(Point p, Point q) {
+  constexpr double kFlat = 0.05;
+  return std::abs(p.second - q.second) < kFlat && std::abs(p.first - q.first) >= kFlat;
+}
 
 int outward_of(std::span<const Point> pts, std::size_t i) {
   const double y = pts[i].second;
@@ -194,18 +138,18 @@ int outward_of(std::span<const Point> pts, std::size_t i) {
 
 // The runs between two bends that share their track with a run of another
 // edge, shortest first (then in edge and segment order).
-std::vector<MiddleRun> shared_middle_runs(std::span<const SceneEdge> edges, const Tracks& tracks) {
+std::vector<MiddleRun> shared_middle_runs(std::span<const SceneEdge> edges, const patterns::RunIndex& tracks) {
   std::vector<MiddleRun> runs;
   for (std::size_t e = 0; e < edges.size(); ++e) {
     const std::vector<Point>& pts = edges[e].points;
     for (std::size_t i = 1; i + 2 < pts.size(); ++i) {
-      const auto run = Tracks::run_of(pts, i);
-      if (run && tracks.shared(*run, e)) runs.push_back({e, i, *run, outward_of(pts, i)});
+      const Point p = pts[i], q = pts[i + 1];
+      if (!horizontal(p, q) || !tracks.shares_track(std::span(pts).subspan(i, 2), e)) continue;
+      runs.push_back({e, i, p.second, std::min(p.first, q.first), std::max(p.first, q.first), outward_of(pts, i)});
     }
   }
-  std::stable_sort(runs.begin(), runs.end(), [](const MiddleRun& l, const MiddleRun& r) {
-    return l.run.hi - l.run.lo < r.run.hi - r.run.lo;
-  });
+  std::stable_sort(runs.begin(), runs.end(),
+                   [](const MiddleRun& l, const MiddleRun& r) { return l.hi - l.lo < r.hi - r.lo; });
   return runs;
 }
 
@@ -222,33 +166,32 @@ std::size_t stack_shared_runs(std::span<SceneEdge> edges, std::span<const SceneN
   std::unordered_map<std::string_view, const SceneNode*> by_id;
   for (const SceneNode& n : nodes) by_id.emplace(n.id, &n);
   const LeafBoxes boxes(nodes);
-  Tracks tracks(edges);
+  patterns::RunIndex tracks(edges);
   const std::vector<MiddleRun> runs = shared_middle_runs(edges, tracks);
   // Every shared run gives up its track and takes the nearest free one in
   // turn, the shortest first: a run spanning another then always lies
   // farther out than it, so their legs do not cross.
-  for (const MiddleRun& m : runs) tracks.remove(m.run, m.edge);
+  for (const MiddleRun& m : runs) tracks.remove(m.edge, m.at(m.y));
   std::size_t moved = 0;
   for (const MiddleRun& m : runs) {
     std::vector<Point>& pts = edges[m.edge].points;
     auto f = by_id.find(edges[m.edge].from), t = by_id.find(edges[m.edge].to);
-    Tracks::Run placed = m.run;
+    double placed = m.y;
     for (int k = 0; k <= 2 * kStackSteps; ++k) {
-      const double y = m.run.y + track_offset(m.outward, k, kStackSteps);
-      const Tracks::Run candidate{y, m.run.lo, m.run.hi};
-      if (tracks.near(candidate, m.edge, kStackStep / 2)) continue;
+      const double y = m.y + track_offset(m.outward, k, kStackSteps);
+      if (tracks.crowds(m.at(y), m.edge, kStackStep / 2)) continue;
       const std::array<Point, 4> around{pts[m.segment - 1], Point{pts[m.segment].first, y},
                                         Point{pts[m.segment + 1].first, y}, pts[m.segment + 2]};
       if (f != by_id.end() && t != by_id.end() && boxes.crosses_other(around, f->second, t->second)) continue;
-      placed = candidate;
+      placed = y;
       break;
     }
-    if (placed.y != m.run.y) {
-      pts[m.segment].second = placed.y;
-      pts[m.segment + 1].second = placed.y;
+    if (placed != m.y) {
+      pts[m.segment].second = placed;
+      pts[m.segment + 1].second = placed;
       ++moved;
     }
-    tracks.add(placed, m.edge);
+    tracks.add(m.edge, m.at(placed));
   }
   return moved;
 }

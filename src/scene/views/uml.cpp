@@ -276,11 +276,7 @@ void size_scene(SceneGraph& graph) {
 // edge has a route.
 std::optional<Aabb> drawn_extent(std::span<const SceneEdge> edges) {
   std::optional<Aabb> drawn;
-  const auto cover = [&](const Aabb& box) {
-    drawn = drawn ? Aabb{std::min(drawn->min_x, box.min_x), std::min(drawn->min_y, box.min_y),
-                         std::max(drawn->max_x, box.max_x), std::max(drawn->max_y, box.max_y)}
-                  : box;
-  };
+  const auto cover = [&](const Aabb& box) { drawn = drawn ? united(*drawn, box) : box; };
   for (const SceneEdge& e : edges) {
     for (const Point& p : e.points) cover({p.first, p.second, p.first, p.second});
     if (!e.points.empty() && !domain::trim(e.label).empty())
