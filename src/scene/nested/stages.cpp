@@ -1,5 +1,7 @@
 #include "scene/nested/stages.hpp"
 
+#include <ctime>
+
 #include "scene/labels/edge_labels.hpp"
 #include "scene/labels/label_rescue.hpp"
 #include "scene/nested/flatten.hpp"
@@ -116,14 +118,26 @@ void StageTimes::add(std::string_view stage, std::chrono::nanoseconds spent) {
 
 const std::array<Stage, 18>& iteration_stages() { return kStages; }
 
+namespace {
+
+// Processor time of the calling thread, so that stage figures stay put when
+// other programs share the cores.
+std::chrono::nanoseconds thread_time() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+}  // namespace
+
 void run_stage(const Stage& stage, LayoutState& state) {
   if (!state.times) {
     stage.run(state);
     return;
   }
-  auto start = std::chrono::steady_clock::now();
+  auto start = thread_time();
   stage.run(state);
-  state.times->add(stage.name, std::chrono::steady_clock::now() - start);
+  state.times->add(stage.name, thread_time() - start);
 }
 
 }  // namespace borvane::scene::nested
