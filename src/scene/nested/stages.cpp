@@ -5,6 +5,7 @@
 #include "scene/labels/edge_labels.hpp"
 #include "scene/labels/label_rescue.hpp"
 #include "scene/nested/flatten.hpp"
+#include "scene/nested/top_level.hpp"
 #include "scene/nested/trunk_notes.hpp"
 #include "scene/repair/collision_pass.hpp"
 #include "scene/repair/foreign_reroute.hpp"
@@ -20,7 +21,13 @@ namespace {
 
 void stage_pack(LayoutState& s) { apply_gap_boosts(s.roots, s.boosts, s.relationships, &s.pack_memo); }
 
-void stage_arrange(LayoutState& s) { arrange_top_level(s.roots); }
+// The packed top level stands as far apart as its gap requests ask; the
+// row keeps its fixed spacing.
+void stage_arrange(LayoutState& s) {
+  auto boost = s.boosts.find(std::string(kVirtualRoot));
+  double gap = packed_top_level_gap(boost == s.boosts.end() ? 0 : boost->second);
+  s.packed = arrange_top_level(s.roots, s.affinity, gap);
+}
 
 void stage_flatten(LayoutState& s) {
   s.graph.nodes.clear();
@@ -32,7 +39,8 @@ void stage_flatten(LayoutState& s) {
 void stage_route(LayoutState& s) {
   const ParentMap& parents = s.maps->parent_of;
   auto common = [&](std::string_view a, std::string_view b) { return lca_id(a, b, parents, &s.drawn); };
-  highway::HighwayEdges routed = highway::route_all_highway(s.graph.nodes, s.relationships, parents, common);
+  highway::HighwayEdges routed =
+      highway::route_all_highway(s.graph.nodes, s.relationships, parents, common, s.packed ? &*s.packed : nullptr);
   s.graph.edges = std::move(routed.edges);
   s.graph.ports = std::move(routed.ports);
 }
@@ -77,10 +85,12 @@ void stage_ports(LayoutState& s) { s.graph.ports = ports_from_edge_ends(s.graph.
 void stage_label_rescue(LayoutState& s) { rescue_covering_labels(s.graph.edges, s.graph.nodes, s.graph.ports); }
 
 void stage_gap_requests(LayoutState& s) {
-  GapRequests label_requests = sibling_gaps_for_labels(s.graph.edges, s.graph.nodes, s.maps->parent_of, &s.drawn);
+  const RootRequests root = s.packed ? RootRequests::Take : RootRequests::Skip;
+  GapRequests label_requests =
+      sibling_gaps_for_labels(s.graph.edges, s.graph.nodes, s.maps->parent_of, &s.drawn, root);
   for (auto& [key, gap] : s.requests.pairs) label_requests.request_clearance(std::get<0>(key), std::get<1>(key),
                                                                              std::get<2>(key), gap);
-  s.boosts_changed = apply_gap_requests(label_requests, s.boosts, s.graph.nodes);
+  s.boosts_changed = apply_gap_requests(label_requests, s.boosts, s.graph.nodes, root);
   s.requests = {};
 }
 
