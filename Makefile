@@ -31,7 +31,7 @@ demo: deps
 	DEMO_ONCE="$(DEMO_ONCE)" PYTHONPATH=python $(PYTHON_BIN) examples/demo.py
 
 # The dumped models the layout peers draw too (NAME:elk: that peer only).
-PEER_MODELS ?= team-200 team-1000 landscape-300 large-600
+PEER_MODELS ?= team-200 team-1000 landscape-300 large-600 team-2000:elk
 bench: deps
 	cmake -S . -B $(BUILD_DIR)-bench -DCMAKE_BUILD_TYPE=Release -DBORVANE_BENCH=ON -DBORVANE_TESTS=OFF -DPython3_EXECUTABLE=$(PYTHON_BIN) >/dev/null
 	cmake --build $(BUILD_DIR)-bench -j$(JOBS) --target core_bench nested_report uml_report
