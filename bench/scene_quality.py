@@ -401,16 +401,20 @@ def segment_crossings(edges):
     both segments; parallel segments never cross) for routes that are not
     orthogonal, such as curves flattened into polylines, so that every drawing
     gets a comparable count; on orthogonal routes both counts agree. Segments
-    are bucketed in the grid cells their bounding boxes cover; a pair meeting
-    in several cells counts only in the cell that holds its crossing point.
-    Two horizontal or two vertical segments are parallel and never tested.
+    are bucketed in the grid cells they pass through; a pair meeting in
+    several cells counts only in the cell that holds its crossing point. Two
+    horizontal or two vertical segments are parallel and never tested.
     """
     segments = [(p, q, index) for index, edge in enumerate(edges) for p, q in edge_segments(edge)
                 if orientation(p, q) is not None]
     bounds = [(min(p[0], q[0]), min(p[1], q[1]), max(p[0], q[0]), max(p[1], q[1])) for p, q, _ in segments]
     kinds = [orientation(p, q) for p, q, _ in segments]
+    buckets = defaultdict(list)
+    for k, (p, q, _) in enumerate(segments):
+        for key in cells_along(p, q):
+            buckets[key].append(k)
     count = 0
-    for key, members in BoxGrid([(b, None) for b in bounds]).cells.items():
+    for key, members in buckets.items():
         by_kind = {"h": [], "v": [], "diag": []}
         for k in members:
             by_kind[kinds[k]].append(k)
@@ -425,6 +429,29 @@ def segment_crossings(edges):
             if point is not None and grid_key(clamp_to(point, box_a, box_b)) == key:
                 count += 1
     return {"crossings_all": count}
+
+
+def cells_along(p, q, cell=GRID_CELL):
+    """Keys of the grid cells a segment passes through.
+
+    Column by column along x, the rows the segment spans within the column,
+    widened by a hair so that a point computed on the segment near a cell
+    border finds the cell either way.
+    """
+    (x0, y0), (x1, y1) = sorted((p, q))
+    hair = 1e-6 * cell
+    if x1 - x0 <= AXIS_EPS:
+        rows = range(math.floor((min(y0, y1) - hair) / cell), math.floor((max(y0, y1) + hair) / cell) + 1)
+        columns = range(math.floor((x0 - hair) / cell), math.floor((x1 + hair) / cell) + 1)
+        return [(gx, gy) for gx in columns for gy in rows]
+    keys = []
+    slope = (y1 - y0) / (x1 - x0)
+    for gx in range(math.floor((x0 - hair) / cell), math.floor((x1 + hair) / cell) + 1):
+        xa, xb = max(x0, gx * cell), min(x1, (gx + 1) * cell)
+        ya, yb = y0 + slope * (xa - x0), y0 + slope * (xb - x0)
+        low, high = min(ya, yb) - hair, max(ya, yb) + hair
+        keys.extend((gx, gy) for gy in range(math.floor(low / cell), math.floor(high / cell) + 1))
+    return keys
 
 
 def boxes_meet(a, b):

@@ -140,6 +140,8 @@ def quarter_circle(cx, cy, r, steps=12):
     # Long routes crossing exactly on a grid line are counted once.
     ([(-1000, 128), (1000, 128)], [(128, -1000), (128, 1000)], 1),
     ([(-900, -900), (900, 900)], [(-900, 900), (900, -900)], 1),
+    ([(0, 0), (256, 256)], [(0, 256), (256, 0)], 1),              # on a grid corner
+    ([(0, 100), (1000, 140)], [(0, 101), (1000, 139)], 1),        # at a shallow angle, far from cells' edges
     # An arc of radius 100 around (0, 0) crosses a line from its centre
     # once, and the line x + y = 120 twice (at x 22.6 and 97.4).
     (quarter_circle(0, 0, 100), [(0, 0), (150, 120)], 1),
