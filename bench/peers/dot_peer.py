@@ -19,7 +19,6 @@ import peer_scene
 
 NAME = "dot"
 POINTS_PER_INCH = 72.0
-LABEL_FONT = 10
 # A cubic piece whose inner control points lie this close to its chord is
 # drawn as the chord; otherwise it is cut into pieces about this long.
 FLAT_TOLERANCE = 0.25
@@ -54,7 +53,7 @@ def dot_graph(model):
     # newrank: dot's older ranking fails ("trouble in init_rank") on clusters
     # joined by many edges.
     lines = ["digraph model {", "  graph [compound=true, newrank=true];", "  node [shape=box, fixedsize=true];",
-             f"  edge [fontsize={LABEL_FONT}];"]
+             f"  edge [fontsize={peer_scene.scene_quality.LABEL_FONT:g}];"]
 
     def add(element_id, indent):
         name = model.by_id[element_id]["name"]
