@@ -159,7 +159,7 @@ std::optional<std::vector<Point>> lanes_between(const Port& from, PortSide from_
 
 std::vector<Aabb> obstacles_children(const RouteContext& ctx, std::string_view parent,
                                      std::span<const std::string_view> excluded) {
-  if (!ctx.children) return obstacles_children(ctx, parent, excluded);
+  if (!ctx.children) return obstacles_children(ctx.node_list, parent, excluded);
   std::vector<Aabb> boxes;
   auto it = ctx.children->find(parent);
   if (it == ctx.children->end()) return boxes;
