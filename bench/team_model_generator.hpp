@@ -233,13 +233,46 @@ inline GeneratedModel generate_landscape_model(std::size_t boxes, std::uint64_t 
 }
 
 // One large system with everything inside it, and a few persons and
-// externals around it.
+// externals around it. Its groups keep to 1..17 children like the others:
+// the system's containers, the containers' components and the components'
+// classes are added in turns until the model has its size.
 inline GeneratedModel generate_large_system_model(std::size_t target_elements, std::uint64_t seed = 1) {
+  using domain::ElementKind;
+  constexpr std::size_t kMostChildren = 17;
   team::Builder b(seed);
   team::add_persons_and_externals(b, 4, 5);
-  std::size_t system = b.add(domain::ElementKind::SoftwareSystem, "Commerce Platform", std::nullopt);
+  const std::size_t system = b.add(ElementKind::SoftwareSystem, "Commerce Platform", std::nullopt);
   b.systems.push_back(system);
-  while (b.model.elements.size() < target_elements) team::fill_system(b, system, target_elements, 0.0);
+  std::vector<std::size_t> containers, components;
+  std::vector<std::size_t> children(target_elements + 16, 0);
+  const auto full = [&] { return b.model.elements.size() >= target_elements; };
+  const auto add_child = [&](std::size_t parent, ElementKind kind, std::string name) {
+    ++children[parent];
+    std::size_t child = b.add(kind, std::move(name), parent);
+    b.inner.push_back(child);
+    return child;
+  };
+  while (!full()) {
+    const std::size_t before = b.model.elements.size();
+    if (children[system] < kMostChildren)
+      containers.push_back(add_child(system, ElementKind::Container,
+                                     std::string(team::pick(b.rng, team::kDomains)) + " " +
+                                         team::pick(b.rng, team::kContainerWords)));
+    for (std::size_t c : containers) {
+      if (full() || children[c] >= kMostChildren || b.rng.unit() < 0.3) continue;
+      components.push_back(add_child(c, ElementKind::Component,
+                                     std::string(team::pick(b.rng, team::kDomains)) + " " +
+                                         team::pick(b.rng, team::kComponentWords)));
+    }
+    for (std::size_t k : components) {
+      if (full() || children[k] >= kMostChildren || b.rng.unit() < 0.5) continue;
+      std::string compact;
+      for (char ch : std::string(team::pick(b.rng, team::kDomains)))
+        if (ch != ' ') compact += ch;
+      add_child(k, ElementKind::Code, compact + team::pick(b.rng, team::kCodeWords));
+    }
+    if (b.model.elements.size() == before) break;  // every group is full
+  }
   team::relate_team(b, target_elements * 12 / 10);
   return std::move(b.model);
 }

@@ -54,16 +54,17 @@ class Occupancy {
       : edges_(edges), labels_(edges.size()), placed_(edges.size(), 0) {
     measures_.reserve(edges.size());
     for (const SceneEdge& e : edges) measures_.push_back(measure_text(kEdgeLabelFont, e.label));
-    // A label may lie on the frame bands and the ports of its own two nodes
-    // (it sits next to its route, which starts and ends there), but not on
-    // their cards, where it would hide the names and members.
+    // A label may lie on the frame bands of its own two nodes (it sits next
+    // to its route, which starts and ends there), but not on their cards,
+    // where it would hide the names and members, nor on any port, where it
+    // would hide where a route meets its box.
     for (const SceneNode& n : nodes) {
       for (const Aabb& box : label_obstacles_of(n)) add_fixed(box, &n.id, n.group);
       // The placer keeps only the upper part of a frame's header clear; a
       // label rescued here keeps off the whole header as drawn.
       if (n.group) add_fixed(Aabb::from_rect(n.x, n.y, n.w, kDrawnHeader), &n.id, true);
     }
-    for (const ScenePort& p : ports) add_fixed(port_square(p), &p.node_id, true);
+    for (const ScenePort& p : ports) add_fixed(port_square(p), &p.node_id, false);
     fixed_index_ = SpatialHash::build(fixed_, kCell);
     for (std::size_t k = 0; k < edges.size(); ++k) {
       const SceneEdge& e = edges[k];

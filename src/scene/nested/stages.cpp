@@ -43,6 +43,9 @@ void stage_route(LayoutState& s) {
       highway::route_all_highway(s.graph.nodes, s.relationships, parents, common, s.packed ? &*s.packed : nullptr);
   s.graph.edges = std::move(routed.edges);
   s.graph.ports = std::move(routed.ports);
+  // The channels between packed top-level boxes ask for room for a track
+  // per route.
+  if (routed.channel_gap > 0) s.requests.request_container(std::string(kVirtualRoot), routed.channel_gap);
 }
 
 // The ordinary labels first, without the trunk labels, then the trunk
@@ -90,6 +93,7 @@ void stage_gap_requests(LayoutState& s) {
       sibling_gaps_for_labels(s.graph.edges, s.graph.nodes, s.maps->parent_of, &s.drawn, root);
   for (auto& [key, gap] : s.requests.pairs) label_requests.request_clearance(std::get<0>(key), std::get<1>(key),
                                                                              std::get<2>(key), gap);
+  for (auto& [container, gap] : s.requests.containers) label_requests.request_container(container, gap);
   s.boosts_changed = apply_gap_requests(label_requests, s.boosts, s.graph.nodes, root);
   s.requests = {};
 }

@@ -252,10 +252,8 @@ SceneEdge edge_of(const Relationship& r, const SceneNode& s, const SceneNode& t,
 
 // The channel routes between the top boxes of every relationship whose
 // boxes meet only in the virtual root.
-std::vector<std::optional<channels::Planned>> plan_crossings(const channels::ShelfLayout& packed,
-                                                             std::span<const Relationship> relationships,
-                                                             const std::vector<std::optional<Planned>>& plans,
-                                                             const NodeMap& nodes) {
+channels::Plans plan_crossings(const channels::ShelfLayout& packed, std::span<const Relationship> relationships,
+                               const std::vector<std::optional<Planned>>& plans, const NodeMap& nodes) {
   const auto centre_of = [&](std::string_view id) {
     const SceneNode* n = node_in(nodes, id);
     return n ? Point{centre_x(*n), centre_y(*n)} : Point{0, 0};
@@ -271,8 +269,10 @@ std::vector<std::optional<channels::Planned>> plan_crossings(const channels::She
     of.push_back(i);
   }
   channels::Plans planned = channels::plan_routes(packed, wanted);
-  std::vector<std::optional<channels::Planned>> out(relationships.size());
-  for (std::size_t k = 0; k < of.size(); ++k) out[of[k]] = std::move(planned.routes[k]);
+  channels::Plans out;
+  out.routes.resize(relationships.size());
+  out.needed_gap = planned.needed_gap;
+  for (std::size_t k = 0; k < of.size(); ++k) out.routes[of[k]] = std::move(planned.routes[k]);
   return out;
 }
 
@@ -373,17 +373,19 @@ HighwayEdges route_all_highway(std::span<const SceneNode> nodes, std::span<const
 
   // The crossings between top-level boxes of a packed top level, planned
   // together so that each gets a track of its own.
-  std::vector<std::optional<channels::Planned>> crossings(relationships.size());
+  channels::Plans crossings;
+  crossings.routes.resize(relationships.size());
   if (packed) crossings = plan_crossings(*packed, relationships, plans, router.node_map);
 
   // Phase 4: routing.
   HighwayEdges out;
+  out.channel_gap = crossings.needed_gap;
   std::unordered_set<std::string> written;
   for (std::size_t i = 0; i < relationships.size(); ++i) {
     const Relationship& r = relationships[i];
     if (!plans[i] || r.from_id == r.to_id) continue;
     std::optional<RouteResult> routed;
-    if (packed) routed = router.packed_route(r, *plans[i], crossings[i]);
+    if (packed) routed = router.packed_route(r, *plans[i], crossings.routes[i]);
     if (!routed) routed = router.route(r, *plans[i]);
     if (!routed || routed->points.size() < 2) continue;
     record_port(out.ports, written, routed->from);

@@ -26,6 +26,9 @@ using CommonAncestor = std::function<std::optional<std::string_view>(std::string
 struct HighwayEdges {
   std::vector<SceneEdge> edges;
   std::vector<ScenePort> ports;
+  // Beside a packed top level: the gap between top-level boxes that the
+  // busiest channel needs for a track per route (0 otherwise).
+  double channel_gap = 0;
 };
 
 // The routed edges of the relationships and the ports they use. Never
