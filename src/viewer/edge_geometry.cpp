@@ -7,7 +7,6 @@
 #include "scene/labels/edge_labels.hpp"
 #include "scene/nested/trunk_notes.hpp"
 #include "scene/text/text_metrics.hpp"
-#include "viewer/label_clearance.hpp"
 
 namespace borvane::viewer {
 
@@ -72,6 +71,11 @@ void place_unplaced(const scene::SceneGraph& graph, std::vector<DrawnEdge>& out,
 
 }  // namespace
 
+Aabb drawn_bounds(const DrawnEdge& drawn) {
+  const Aabb route = bounds_of(drawn.route).expanded(kArrowRoom);
+  return drawn.label ? scene::united(route, drawn.label->box) : route;
+}
+
 Aabb label_box_at(const std::string& label, double x, double y, bool note) {
   return note ? scene::nested::note_box(label, x, y) : scene::text_aabb(x, y, scene::kEdgeLabelFont, label);
 }
@@ -103,13 +107,6 @@ std::vector<DrawnEdge> drawn_edges(const scene::SceneGraph& graph, const SceneTr
     drawn.label = EdgeLabel{edge.label_x, edge.label_y, label_box_at(edge.label, edge.label_x, edge.label_y, drawn.note)};
   }
   place_unplaced(graph, out, unplaced);
-  const std::vector<bool> clear = clear_labels(graph, out);
-  for (std::size_t i = 0; i < out.size(); ++i) out[i].label_clear = clear[i];
-  for (DrawnEdge& drawn : out) {
-    if (drawn.route.empty()) continue;
-    drawn.bounds = bounds_of(drawn.route).expanded(kArrowRoom);
-    if (drawn.label) drawn.bounds = scene::united(drawn.bounds, drawn.label->box);
-  }
   return out;
 }
 

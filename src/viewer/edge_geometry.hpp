@@ -24,7 +24,6 @@ struct DrawnEdge {
   std::optional<EdgeLabel> label;
   bool note = false;         // the label is a trunk note
   bool label_clear = false;  // the label covers nothing and sits by its route (label_clearance.hpp)
-  Aabb bounds;               // route, arrow room and label together
 };
 
 // The room arrowheads and diamonds take around a route's ends.
@@ -34,8 +33,14 @@ inline constexpr double kArrowRoom = 12;
 // `to` leaves `from` and enters `to`; nullopt when the boxes overlap.
 std::optional<std::pair<Point, Point>> border_to_border(const Aabb& from, const Aabb& to);
 
-// The drawn geometry of every edge, in edge order.
+// The drawn geometry of every edge, in edge order, with the labels where
+// the scene (or the engine's placer) put them; whether each may be drawn
+// there is decided after (label_clearance.hpp).
 std::vector<DrawnEdge> drawn_edges(const scene::SceneGraph& graph, const SceneTree& tree);
+
+// The route (with room for its end marks) and the label of a drawn edge
+// together; the edge must have a route.
+Aabb drawn_bounds(const DrawnEdge& drawn);
 
 // The box of a label at (x, y) as drawn: a note box or a text box.
 Aabb label_box_at(const std::string& label, double x, double y, bool note);

@@ -74,8 +74,20 @@ void draw_frame(const LoadedScene& scene, const Camera& camera, const Focus& foc
 
 Camera whole_drawing(const scene::SceneGraph& graph, double scale) {
   const double s = scale > 0 ? scale : 1;
-  return {s, kMargin, kMargin, std::max(graph.width, 1.0) * s + 2 * kMargin,
-          std::max(graph.height, 1.0) * s + 2 * kMargin};
+  // The drawing's size, or what its boxes and routes reach when that is more.
+  double width = std::max(graph.width, 1.0);
+  double height = std::max(graph.height, 1.0);
+  for (const scene::SceneNode& n : graph.nodes) {
+    width = std::max(width, n.x + n.w);
+    height = std::max(height, n.y + n.h);
+  }
+  for (const scene::SceneEdge& e : graph.edges) {
+    for (const auto& [x, y] : e.points) {
+      width = std::max(width, x);
+      height = std::max(height, y);
+    }
+  }
+  return {s, kMargin, kMargin, width * s + 2 * kMargin, height * s + 2 * kMargin};
 }
 
 }  // namespace borvane::viewer

@@ -15,7 +15,8 @@ namespace borvane::viewer {
 
 void draw_frame(const LoadedScene& scene, const Camera& camera, const Focus& focus, DrawList& out);
 
-// The camera that shows the whole drawing at `scale`, with a margin.
+// The camera that shows the whole drawing (its size, or as far as its boxes
+// and routes reach) at `scale`, with a margin.
 Camera whole_drawing(const scene::SceneGraph& graph, double scale);
 
 }  // namespace borvane::viewer

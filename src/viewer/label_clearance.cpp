@@ -135,12 +135,12 @@ double distance_to_route(const Aabb& box, const std::vector<Point>& route) {
   return best;
 }
 
-std::vector<bool> clear_labels(const scene::SceneGraph& graph, std::vector<DrawnEdge>& edges) {
-  std::vector<bool> clear(edges.size(), false);
+void clear_labels(const scene::SceneGraph& graph, std::vector<DrawnEdge>& edges) {
   const Obstacles obstacles = obstacles_of(graph);
   LabelGrid labels;
   for (std::size_t e : scene::label_placement_order(graph.edges)) {
     DrawnEdge& drawn = edges[e];
+    drawn.label_clear = false;
     if (!drawn.label) continue;
     if (!fits(drawn, obstacles, labels)) {
       const EdgeLabel again = placed_again(graph, graph.edges[e], drawn, labels);
@@ -150,10 +150,9 @@ std::vector<bool> clear_labels(const scene::SceneGraph& graph, std::vector<Drawn
       drawn.label = again;
       drawn.note = false;
     }
-    clear[e] = true;
+    drawn.label_clear = true;
     labels.add(drawn.label->box);
   }
-  return clear;
 }
 
 }  // namespace borvane::viewer

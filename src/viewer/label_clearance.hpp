@@ -18,9 +18,9 @@ inline constexpr double kPortHalf = 4.5;
 // How far (scene units) a label's box may lie from its route and still read as its label.
 inline constexpr double kLabelReach = 28;
 
-// Per edge, whether its label may be drawn; labels that are placed again are
-// changed in `edges`.
-std::vector<bool> clear_labels(const scene::SceneGraph& graph, std::vector<DrawnEdge>& edges);
+// Sets label_clear of every edge, whether its label may be drawn; labels
+// that are placed again are moved in `edges`.
+void clear_labels(const scene::SceneGraph& graph, std::vector<DrawnEdge>& edges);
 
 // The boxes a drawn label must not cover for one node, and for one port.
 std::vector<Aabb> drawn_obstacles_of(const scene::SceneNode& node);

@@ -1,5 +1,6 @@
 #include "viewer/loaded_scene.hpp"
 
+#include "viewer/label_clearance.hpp"
 #include "viewer/route_colours.hpp"
 
 namespace borvane::viewer {
@@ -20,6 +21,7 @@ std::unique_ptr<LoadedScene> LoadedScene::of(scene::SceneGraph graph) {
 void LoadedScene::prepare() {
   tree_ = SceneTree(graph_);
   edges_ = drawn_edges(graph_, tree_);
+  clear_labels(graph_, edges_);
   route_colours_ = viewer::route_colours(edges_);
   zoom_ = zoom_levels(graph_, tree_);
   index_ = SceneIndex(graph_, edges_);

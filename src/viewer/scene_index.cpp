@@ -37,7 +37,7 @@ SceneIndex::SceneIndex(const scene::SceneGraph& graph, const std::vector<DrawnEd
   port_base_ = edge_base_ + static_cast<std::uint32_t>(edges.size());
   boxes_.reserve(port_base_ + graph.ports.size());
   for (const scene::SceneNode& node : graph.nodes) boxes_.push_back(box_of(node));
-  for (const DrawnEdge& edge : edges) boxes_.push_back(edge.route.empty() ? kNoBox : edge.bounds);
+  for (const DrawnEdge& edge : edges) boxes_.push_back(edge.route.empty() ? kNoBox : drawn_bounds(edge));
   for (const scene::ScenePort& port : graph.ports) boxes_.push_back(port_diamond_box(port));
   indexed_.resize(boxes_.size());
   bool first = true;

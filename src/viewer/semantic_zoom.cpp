@@ -20,12 +20,11 @@ constexpr double kLargestFont = 400;
 
 double card_name_font(const scene::SceneNode& n) {
   const std::string_view name = n.name.empty() ? std::string_view(n.id) : std::string_view(n.name);
-  return largest_font(name, n.w - 2 * kCardPadX, n.h - 2 * kCardPadY, kNameLines, kLargestFont);
+  return largest_font(name, n.w - 2 * kCardPadX, n.h - 2 * kCardPadY, kNameLines, kLargestFont, kNameFont);
 }
 
 double title_font(const scene::SceneNode& n) {
-  return largest_font(frame_title(n), n.w - 2 * kTitleIndent, kFrameHeader, 1,
-                      kTitleFontCap);
+  return largest_font(frame_title(n), n.w - 2 * kTitleIndent, kFrameHeader, 1, kTitleFontCap, kNameFont);
 }
 
 // The scale from which a text of the largest font `font` reads.

@@ -111,12 +111,13 @@ std::size_t lines_in(double height, double font) {
   return static_cast<std::size_t>(std::floor(height / (kLineHeight * font) + 1e-9));
 }
 
-double largest_font(std::string_view text, double width, double height, std::size_t max_lines, double cap) {
-  const auto fits = [&](double font) {
-    const std::size_t lines = std::min(max_lines, lines_in(height, font));
-    return lines > 0 && reads_as(fit_text(text, font, width, lines), text);
-  };
-  if (text.empty() || !fits(1)) return 0;
+namespace {
+
+// The largest font up to `cap` that passes `fits`, which holds for small
+// fonts and fails for large ones; 0 when it fails at font 1.
+template <class Fits>
+double largest_passing(double cap, Fits&& fits) {
+  if (cap < 1 || !fits(1)) return 0;
   if (fits(cap)) return cap;
   double lo = 1, hi = cap;  // fits at lo, not at hi
   while (hi - lo > 0.25) {
@@ -124,6 +125,23 @@ double largest_font(std::string_view text, double width, double height, std::siz
     (fits(mid) ? lo : hi) = mid;
   }
   return lo;
+}
+
+}  // namespace
+
+double largest_font(std::string_view text, double width, double height, std::size_t max_lines, double cap,
+                    double cut_cap) {
+  if (text.empty()) return 0;
+  const auto fitted = [&](double font) { return fit_text(text, font, width, std::min(max_lines, lines_in(height, font))); };
+  const double whole = largest_passing(cap, [&](double font) {
+    const FittedText f = fitted(font);
+    return !f.lines.empty() && f.complete;
+  });
+  const double cut = largest_passing(std::min(cut_cap, cap), [&](double font) {
+    const FittedText f = fitted(font);
+    return reads_as(f, text);
+  });
+  return std::max(whole, cut);
 }
 
 }  // namespace borvane::viewer

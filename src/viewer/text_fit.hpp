@@ -34,10 +34,12 @@ std::string ellipsized(std::string_view text, double font, double width, std::si
 // few characters.
 bool reads_as(const FittedText& fitted, std::string_view text);
 
-// The largest font, up to `cap`, at which the text fits a box of `width` x
-// `height` in at most `max_lines` lines and reads as itself; 0 when it does
-// not at font 1.
-double largest_font(std::string_view text, double width, double height, std::size_t max_lines, double cap);
+// The largest font at which the text fits a box of `width` x `height` in at
+// most `max_lines` lines: whole, up to `cap`; or cut but reading as itself,
+// up to `cut_cap` (a name is cut rather than left out at its own size, but
+// is never blown up into a stump). 0 when neither fits at font 1.
+double largest_font(std::string_view text, double width, double height, std::size_t max_lines, double cap,
+                    double cut_cap);
 
 // The number of lines of `font` that fit a height.
 std::size_t lines_in(double height, double font);

@@ -288,6 +288,12 @@ TEST(TrunkNotes, NotesAtTheSameSpotStack) {
   EXPECT_EQ(edges[2].label_y, 86 + 12 + 22 + 24 + 22);
 }
 
+TEST(TrunkNotes, NoteBoxesCountCharactersAndLines) {
+  // 5.6 per character of the longest line (é is one) plus 12; 12 per line plus 4.
+  EXPECT_EQ(note_box("ab\n\xc3\xa9", 100, 50), (Aabb{96, 39, 100 + 5.6 * 2 + 12, 39 + 24 + 4}));
+  EXPECT_EQ(note_box("", 0, 11), (Aabb{-4, 0, 12, 16}));
+}
+
 TEST(TrunkNotes, WhichEdgesAreTrunks) {
   std::vector<SceneNode> nodes;
   auto add = [&](std::string id, ElementKind kind, std::optional<std::string> parent, bool group) {

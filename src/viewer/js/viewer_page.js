@@ -16,8 +16,11 @@ import { loadedScene } from "./viewer_scene.js";
 import { viewer } from "./viewer_state.js";
 
 const RESULTS = 8;
-// An element chosen from the find list fills this share of the stage.
+// An element chosen from the find list fills this share of the stage, but
+// is not shown beyond actual size (where every group is open), so that
+// what surrounds it stays in view.
 const CHOSEN_SHARE = 0.5;
+const CHOSEN_LARGEST = 1;
 // One arrow key pans this share of the stage.
 const PAN_SHARE = 0.1;
 
@@ -39,9 +42,9 @@ function stageSize() {
 
 // Zooms so that the box fills a share of the stage, and centres it.
 function zoomToNode(node) {
-  const camera = page.board.camera;
   const { width, height } = stageSize();
-  const wanted = Math.min((CHOSEN_SHARE * width) / Math.max(node.w, 1), (CHOSEN_SHARE * height) / Math.max(node.h, 1));
+  const wanted = Math.min((CHOSEN_SHARE * width) / Math.max(node.w, 1), (CHOSEN_SHARE * height) / Math.max(node.h, 1),
+    CHOSEN_LARGEST);
   page.board.zoomAt(width / 2, height / 2, wanted);
   centreOn(node.x + node.w / 2, node.y + node.h / 2);
 }

@@ -48,6 +48,7 @@ struct State {
   DrawList frame;
   std::vector<double> flat;  // the frame's primitives, kItemWidth numbers each
   std::string output;        // the last text asked for (SVG)
+  std::vector<double> placed;  // see viewer_placed_labels
 };
 
 State& state() {
@@ -324,6 +325,25 @@ VIEWER_EXPORT(viewer_pick_node) std::int32_t viewer_pick_node(double x, double y
 
 VIEWER_EXPORT(viewer_pick_edge) std::int32_t viewer_pick_edge(double x, double y, double tolerance) {
   return loaded() ? pick_edge(*state().loaded, last_zoom(), x, y, tolerance) : kNone;
+}
+
+// The labels of the loaded scene where the scene put them, or where the
+// engine's placer puts those it left unplaced, before the viewer checks
+// what they cover: per edge x, y, the box and whether it is a note (NaN x:
+// no label). For the test that compares the viewer with the engine.
+VIEWER_EXPORT(viewer_placed_labels) const double* viewer_placed_labels() {
+  State& s = state();
+  s.placed.clear();
+  if (!loaded()) return nullptr;
+  for (const DrawnEdge& edge : drawn_edges(s.loaded->graph(), s.loaded->tree())) {
+    if (!edge.label) {
+      s.placed.insert(s.placed.end(), 7, std::numeric_limits<double>::quiet_NaN());
+      continue;
+    }
+    const auto& l = *edge.label;
+    s.placed.insert(s.placed.end(), {l.x, l.y, l.box.min_x, l.box.min_y, l.box.max_x, l.box.max_y, edge.note ? 1.0 : 0.0});
+  }
+  return s.placed.data();
 }
 
 // The engine's width estimate of a UTF-8 text (written with viewer_input).
