@@ -59,9 +59,11 @@ void FrameBuilder::frame(std::uint32_t i, double opacity) {
   const double font = zoom_.font_for(kNameFont, scene_.zoom().title_font[i]);
   if (font <= 0) return;
   const std::string title = ellipsized(frame_title(n), font, n.w - 2 * kTitleIndent);
-  out_.label_text(Role::Name, static_cast<std::int32_t>(i), title, n.x + kTitleIndent,
-                  n.y + kFrameHeader / 2 + 0.35 * font, font, kBold, Align::Start, n.w - 2 * kTitleIndent, s.ink,
-                  opacity);
+  // Centred in the header band while it fits there, else from the top down.
+  const double baseline = kLineHeight * font <= kFrameHeader ? n.y + kFrameHeader / 2 + 0.35 * font
+                                                            : n.y + kBaseline * font;
+  out_.label_text(Role::Name, static_cast<std::int32_t>(i), title, n.x + kTitleIndent, baseline, font, kBold,
+                  Align::Start, n.w - 2 * kTitleIndent, s.ink, opacity);
 }
 
 void FrameBuilder::card(std::uint32_t i, double opacity) {
@@ -125,9 +127,11 @@ void FrameBuilder::centred_name(std::uint32_t i, const Aabb& area, Colour ink, c
   const double height = (area.max_y - area.min_y) - 2 * kCardPadY;
   const FittedText name = fit_text(name_of(n), font, width, std::min(kNameLines, lines_in(height, font)));
   const double name_height = static_cast<double>(name.lines.size()) * kLineHeight * font;
-  const double caption_height = kLineHeight * kSmallFont;
-  const bool with_caption = caption != nullptr && *caption != '\0' && zoom_.readable(kSmallFont) &&
-                            font <= kNameFont && name_height + caption_height <= height;
+  // The caption at its own size, or larger to stay readable, never above the name.
+  const double caption_font = std::max(kSmallFont, kMinTextPixels / zoom_.scale());
+  const double caption_height = kLineHeight * caption_font;
+  const bool with_caption = caption != nullptr && *caption != '\0' && caption_font <= font &&
+                            name_height + caption_height <= height;
   const double total = name_height + (with_caption ? caption_height : 0);
   double top = area.min_y + ((area.max_y - area.min_y) - total) / 2;
   const double cx = (area.min_x + area.max_x) / 2;
@@ -138,8 +142,8 @@ void FrameBuilder::centred_name(std::uint32_t i, const Aabb& area, Colour ink, c
     top += kLineHeight * font;
   }
   if (with_caption) {
-    out_.label_text(Role::Caption, owner, ellipsized("[" + std::string(caption) + "]", kSmallFont, width), cx,
-                    top + kBaseline * kSmallFont, kSmallFont, kRegular, Align::Centre, width, ink, 0.85 * opacity);
+    out_.label_text(Role::Caption, owner, ellipsized("[" + std::string(caption) + "]", caption_font, width), cx,
+                    top + kBaseline * caption_font, caption_font, kRegular, Align::Centre, width, ink, 0.85 * opacity);
   }
 }
 

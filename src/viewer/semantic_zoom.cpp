@@ -17,14 +17,26 @@ constexpr double kOpenShare = 0.75;
 // From actual size on, every group is open, however small its children.
 constexpr double kAlwaysOpen = 1.0;
 constexpr double kLargestFont = 400;
+// Kept free between a frame's title and its highest child.
+constexpr double kTitleGap = 4;
 
 double card_name_font(const scene::SceneNode& n) {
   const std::string_view name = n.name.empty() ? std::string_view(n.id) : std::string_view(n.name);
   return largest_font(name, n.w - 2 * kCardPadX, n.h - 2 * kCardPadY, kNameLines, kLargestFont, kNameFont);
 }
 
-double title_font(const scene::SceneNode& n) {
-  return largest_font(frame_title(n), n.w - 2 * kTitleIndent, kFrameHeader, 1, kTitleFontCap, kNameFont);
+double title_font(const scene::SceneNode& n, double room) {
+  return largest_font(frame_title(n), n.w - 2 * kTitleIndent, room, 1, kLargestFont, kNameFont);
+}
+
+// The height at the top of a frame that its children leave free, for its
+// title: down to its highest child, at least the header band and at most
+// twice that.
+double title_room(const scene::SceneGraph& graph, const SceneTree& tree, std::size_t node) {
+  const scene::SceneNode& frame = graph.nodes[node];
+  double top = frame.y + frame.h;
+  for (std::uint32_t c : tree.children(node)) top = std::min(top, graph.nodes[c].y);
+  return std::clamp(top - frame.y - kTitleGap, kFrameHeader, 2 * kFrameHeader);
 }
 
 // The scale from which a text of the largest font `font` reads.
@@ -70,9 +82,12 @@ ZoomLevels zoom_levels(const scene::SceneGraph& graph, const SceneTree& tree) {
   ZoomLevels z;
   z.name_font.resize(count);
   z.title_font.assign(count, 0);
+  z.title_room.assign(count, 0);
   for (std::size_t i = 0; i < count; ++i) {
     z.name_font[i] = card_name_font(graph.nodes[i]);
-    if (graph.nodes[i].group) z.title_font[i] = title_font(graph.nodes[i]);
+    if (!graph.nodes[i].group) continue;
+    z.title_room[i] = title_room(graph, tree, i);
+    z.title_font[i] = title_font(graph.nodes[i], z.title_room[i]);
   }
   z.open_from.assign(count, 0);
   for (std::size_t i = 0; i < count; ++i) {
@@ -92,7 +107,7 @@ ZoomLevels zoom_levels(const scene::SceneGraph& graph, const SceneTree& tree) {
 }
 
 double ZoomView::font_for(double nominal, double largest) const {
-  const double font = std::min(std::max(nominal, kMinTextPixels / scale_), largest);
+  const double font = std::min(std::max(nominal, kPreferredTextPixels / scale_), largest);
   return readable(font) ? font : 0;
 }
 

@@ -26,13 +26,14 @@ inline constexpr double kLabelFont = 10;
 inline constexpr double kCardPadX = 10;
 inline constexpr double kCardPadY = 6;
 inline constexpr std::size_t kNameLines = 3;
-// The title of a frame is indented this far and may grow to fill its band.
+// The title of a frame is indented this far and may grow beyond its header
+// band into the room its children leave free.
 inline constexpr double kTitleIndent = 14;
-inline constexpr double kTitleFontCap = 27;
 
 struct ZoomLevels {
   std::vector<double> name_font;   // per node: the largest font its name fits its whole box at (0: never)
-  std::vector<double> title_font;  // per group: the largest font its title fits its header at (0: never)
+  std::vector<double> title_room;  // per group: the height its children leave free at its top
+  std::vector<double> title_font;  // per group: the largest font its title fits that room at (0: never)
   std::vector<double> open_from;   // per node: the scale from which a group shows its children (0 for leaves)
   std::vector<double> shown_from;  // per node: the scale from which it is drawn (every ancestor is open)
   std::vector<double> edge_from;   // per edge: the scale from which its route is drawn
@@ -57,7 +58,8 @@ class ZoomView {
   // Whether text of this font (scene units) reads on screen.
   bool readable(double font) const { return font * scale_ >= kMinTextPixels - 1e-9; }
   // The font a text of `nominal` size is drawn at: its nominal size, or
-  // larger to stay readable, but never above what fits (0: not drawn).
+  // larger to show at the preferred size on screen, but never above what
+  // fits; 0 when what fits cannot be read.
   double font_for(double nominal, double largest) const;
   // The node drawn for this one: itself, or the summarised group it lies in.
   std::int32_t drawn_as(const SceneTree& tree, std::int32_t node) const;

@@ -9,8 +9,10 @@
 
 namespace borvane::viewer {
 
-// Text smaller than this on screen (CSS pixels) cannot be read: it is not drawn.
+// Text smaller than this on screen (CSS pixels) cannot be read: it is not
+// drawn. Names are drawn at least the preferred size where they fit.
 inline constexpr double kMinTextPixels = 9;
+inline constexpr double kPreferredTextPixels = 12;
 // Line height as a multiple of the font size, and where a baseline sits in
 // its line, as a share of the font size.
 inline constexpr double kLineHeight = 1.2;
