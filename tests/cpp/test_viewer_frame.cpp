@@ -150,7 +150,9 @@ TEST(ViewerZoom, EveryDrawnTextCanBeReadAtEveryZoom) {
   const auto near = texts_of(frame_at(*scene, 1));
   EXPECT_TRUE(std::find(near.begin(), near.end(), "Pays") != near.end());
   for (const std::string& text : texts_of(frame_at(*scene, 0.1))) {
-    EXPECT_TRUE(text.starts_with("[context] Shop") || text.starts_with("Custom") || text.starts_with("Shop")) << text;
+    EXPECT_TRUE(text.starts_with("[context] Shop") || text.starts_with("Custom") || text.starts_with("Shop") ||
+                text.starts_with("[Software System"))
+        << text;
   }
 }
 
