@@ -134,7 +134,11 @@ void FrameBuilder::labels(const std::vector<std::uint32_t>& edges) {
   if (!zoom_.readable(kLabelFont)) return;
   for (std::uint32_t e : edges) {
     if (!label_drawn(scene_, zoom_, e) || covered_by_summary(scene_.edges()[e].label->box)) continue;
+    // The labels of the hovered and selected routes are drawn on top, once.
+    const bool raised = static_cast<std::int32_t>(e) == focus_.hover_edge || (focus_.selecting() && related_edge_[e]);
+    if (raised) continue;
     label(e, edge_opacity(e), false);
+    labels_.push_back(scene_.edges()[e].label->box);
   }
 }
 
@@ -161,13 +165,16 @@ void FrameBuilder::label(std::uint32_t e, double opacity, bool raised) {
 }
 
 // The label of a hovered or selected route: where it is drawn anyway,
-// raised over everything; else as a chip at a readable size, centred where
-// the layout placed it.
-void FrameBuilder::readable_label(std::uint32_t e) {
+// raised over everything; else as a chip at a readable size on the first
+// spot along its route that covers no drawn box, port or label. A hovered
+// route's label shows even when no spot is free; a selected route's label
+// is left to the selection panel then.
+void FrameBuilder::readable_label(std::uint32_t e, bool must_show) {
   const DrawnEdge& drawn = scene_.edges()[e];
   if (!drawn.label) return;
   if (label_drawn(scene_, zoom_, e) && !covered_by_summary(drawn.label->box)) {
     label(e, 1, true);
+    labels_.push_back(drawn.label->box);
     return;
   }
   const std::string& text = graph_.edges[e].label;
@@ -175,19 +182,72 @@ void FrameBuilder::readable_label(std::uint32_t e) {
   const std::vector<std::string_view> lines = lines_of(text);
   const double width = scene::text_width(text, font);
   const double height = kLineHeight * font * static_cast<double>(lines.size());
-  const double cx = (drawn.label->box.min_x + drawn.label->box.max_x) / 2;
-  const double cy = (drawn.label->box.min_y + drawn.label->box.max_y) / 2;
   const double pad = 0.5 * font;
-  const Aabb box{cx - width / 2 - pad, cy - height / 2 - pad / 2, cx + width / 2 + pad, cy + height / 2 + pad / 2};
+  const auto chip_at = [&](const Point& c) {
+    return Aabb{c.first - width / 2 - pad, c.second - height / 2 - pad / 2, c.first + width / 2 + pad,
+                c.second + height / 2 + pad / 2};
+  };
+  const std::vector<Point> spots = overlay_spots(e);
+  const auto free = std::find_if(spots.begin(), spots.end(), [&](const Point& c) { return free_for_overlay(chip_at(c)); });
+  if (free == spots.end() && !must_show) return;
+  const Point centre = free == spots.end() ? spots.front() : *free;
+  const Aabb box = chip_at(centre);
   const auto owner = static_cast<std::int32_t>(e);
   const Colour colour = route_colour(e);
   out_.rect(Role::Label, owner, box, style::kLabelRadius * font / kLabelFont, {style::kPaper, colour, style::kFocusLine / 2},
             1);
-  double y = cy - height / 2 + kBaseline * font;
+  labels_.push_back(box);
+  double y = centre.second - height / 2 + kBaseline * font;
   for (std::string_view line : lines) {
-    out_.label_text(Role::LabelText, owner, line, cx - width / 2, y, font, kLabelWeight, Align::Start, width, colour, 1);
+    out_.label_text(Role::LabelText, owner, line, centre.first - width / 2, y, font, kLabelWeight, Align::Start, width,
+                    colour, 1);
     y += kLineHeight * font;
   }
+}
+
+// Where a readable label may sit: centred where the layout placed it, then
+// along the route's segments, longest first, at their middle and quarters.
+std::vector<Point> FrameBuilder::overlay_spots(std::uint32_t e) const {
+  const DrawnEdge& drawn = scene_.edges()[e];
+  const Aabb& at = drawn.label->box;
+  std::vector<Point> spots{{(at.min_x + at.max_x) / 2, (at.min_y + at.max_y) / 2}};
+  std::vector<std::size_t> segments(drawn.route.size() - 1);
+  for (std::size_t i = 0; i < segments.size(); ++i) segments[i] = i;
+  const auto length = [&](std::size_t i) {
+    return std::abs(drawn.route[i + 1].first - drawn.route[i].first) +
+           std::abs(drawn.route[i + 1].second - drawn.route[i].second);
+  };
+  std::stable_sort(segments.begin(), segments.end(), [&](std::size_t a, std::size_t b) { return length(a) > length(b); });
+  for (std::size_t i : segments) {
+    const auto [x1, y1] = drawn.route[i];
+    const auto [x2, y2] = drawn.route[i + 1];
+    for (double f : {0.5, 0.25, 0.75}) spots.emplace_back(x1 + (x2 - x1) * f, y1 + (y2 - y1) * f);
+  }
+  return spots;
+}
+
+// Whether a chip there covers no box, port or label this frame draws.
+bool FrameBuilder::free_for_overlay(const Aabb& box) const {
+  const auto overlaps = [&](const Aabb& other) { return scene::strictly_overlaps(box, other); };
+  if (std::any_of(labels_.begin(), labels_.end(), overlaps)) return false;
+  const SceneIndex& index = scene_.index();
+  for (std::uint32_t p : index.cull(box)) {
+    if (p < index.first_edge()) {
+      if (!zoom_.shown(p)) continue;
+      const scene::SceneNode& n = graph_.nodes[p];
+      if (!n.group || !zoom_.open(p)) {
+        if (overlaps(box_of(n))) return false;
+        continue;
+      }
+      const auto bands = drawn_obstacles_of(n);
+      if (std::any_of(bands.begin(), bands.end(), overlaps)) return false;
+    } else if (p >= index.first_port() && zoom_.scale() >= kPortScale) {
+      const scene::ScenePort& port = graph_.ports[p - index.first_port()];
+      const std::int32_t node = scene_.tree().node(port.node_id);
+      if (node != kNone && zoom_.shown(node) && overlaps(port_diamond_box(port))) return false;
+    }
+  }
+  return true;
 }
 
 void FrameBuilder::ports(const std::vector<std::uint32_t>& ports) {
@@ -213,8 +273,11 @@ void FrameBuilder::focus_on_top() {
   }
   for (std::uint32_t n : related_.nodes) ring(static_cast<std::int32_t>(n), style::kSelected, 2, false);
   ring(focus_.selected_node, style::kSelected, width + 0.5, false);
-  for (std::uint32_t e : related_.edges) {
-    if (zoom_.edge_shown(e)) readable_label(e);
+  // Labels drawn in place first, so that the readable chips keep clear of them.
+  std::vector<std::uint32_t> labelled = related_.edges;
+  std::stable_partition(labelled.begin(), labelled.end(), [&](std::uint32_t e) { return label_drawn(scene_, zoom_, e); });
+  for (std::uint32_t e : labelled) {
+    if (zoom_.edge_shown(e)) readable_label(e, false);
   }
   if (focus_.hover_node != kNone) {
     ring(focus_.hover_node, style::kHover, width, true);
@@ -229,7 +292,7 @@ void FrameBuilder::focus_on_top() {
     const auto e = static_cast<std::uint32_t>(focus_.hover_edge);
     route(e, style::kHover, width, 1, false);
     marks(e, style::kHover, width, 1);
-    readable_label(e);
+    readable_label(e, true);
   }
 }
 

@@ -34,7 +34,9 @@ class FrameBuilder {
   void marks(std::uint32_t edge, Colour colour, double width_px, double opacity);
   void labels(const std::vector<std::uint32_t>& edges);
   void label(std::uint32_t edge, double opacity, bool raised);
-  void readable_label(std::uint32_t edge);
+  void readable_label(std::uint32_t edge, bool must_show);
+  std::vector<Point> overlay_spots(std::uint32_t edge) const;
+  bool free_for_overlay(const Aabb& box) const;
   void ports(const std::vector<std::uint32_t>& ports);
   void focus_on_top();
 
@@ -52,6 +54,7 @@ class FrameBuilder {
   std::vector<bool> related_node_;
   std::vector<bool> related_edge_;
   std::vector<Aabb> summaries_;  // the summary boxes of this frame
+  std::vector<Aabb> labels_;     // the label boxes drawn so far, raised ones too
 };
 
 }  // namespace borvane::viewer
