@@ -36,6 +36,7 @@ void FrameBuilder::frames(const std::vector<std::uint32_t>& nodes) {
 }
 
 void FrameBuilder::boxes(const std::vector<std::uint32_t>& nodes) {
+  const std::size_t mark = out_.items.size();
   for (std::uint32_t i : nodes) {
     const scene::SceneNode& n = graph_.nodes[i];
     if (n.group) {
@@ -46,6 +47,8 @@ void FrameBuilder::boxes(const std::vector<std::uint32_t>& nodes) {
       card(i, node_opacity(i));
     }
   }
+  // Cards and summaries lie side by side: their texts can follow them all.
+  out_.texts_last(mark);
 }
 
 void FrameBuilder::frame(std::uint32_t i, double opacity) {

@@ -1,5 +1,8 @@
 #include "viewer/draw_list.hpp"
 
+#include <algorithm>
+#include <tuple>
+
 namespace borvane::viewer {
 
 void DrawList::clear() {
@@ -54,6 +57,14 @@ void DrawList::label_text(Role role, std::int32_t owner, std::string_view conten
   p.max_width = max_width;
   text.append(content);
   items.push_back(p);
+}
+
+void DrawList::texts_last(std::size_t mark) {
+  const auto begin = items.begin() + static_cast<std::ptrdiff_t>(std::min(mark, items.size()));
+  const auto texts = std::stable_partition(begin, items.end(), [](const Primitive& p) { return p.shape != Shape::Text; });
+  std::stable_sort(texts, items.end(), [](const Primitive& a, const Primitive& b) {
+    return std::tie(a.size, a.weight, a.paint.fill, a.opacity) < std::tie(b.size, b.weight, b.paint.fill, b.opacity);
+  });
 }
 
 }  // namespace borvane::viewer

@@ -98,6 +98,12 @@ struct DrawList {
   void label_text(Role role, std::int32_t owner, std::string_view text, double x, double y, double size,
                   std::uint16_t weight, Align align, double max_width, Colour colour, double opacity);
 
+  // Moves the texts drawn since `mark` behind the shapes drawn since then,
+  // grouped by font and colour (otherwise in order), so that a canvas sets
+  // its font once per group. Only for a run whose shapes cover none of its
+  // texts (boxes side by side, labels kept apart).
+  void texts_last(std::size_t mark);
+
   std::string_view text_of(const Primitive& p) const { return std::string_view(text).substr(p.first, p.count); }
 };
 

@@ -9,6 +9,7 @@
 // filled arrowhead at the target.
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "scene/text/text_metrics.hpp"
 #include "viewer/draw_style.hpp"
@@ -78,15 +79,29 @@ std::vector<std::string_view> lines_of(std::string_view text) {
 
 }  // namespace
 
+// All casings first, then the routes and their marks colour by colour, so
+// that the canvas strokes each colour in one path; the colours, not the
+// order, tell routes apart.
 void FrameBuilder::routes(const std::vector<std::uint32_t>& edges) {
   const double s = zoom_.scale();
   const double width = style::kRouteLine * std::clamp(s, 0.5, 1.0);
-  const bool casing = s >= kCasingScale;
+  std::vector<std::uint32_t> drawn;
   for (std::uint32_t e : edges) {
-    if (scene_.edges()[e].route.size() < 2) continue;
-    route(e, route_colour(e), width, 0.9 * edge_opacity(e), casing);
-    if (s >= kMarkScale) marks(e, route_colour(e), width, edge_opacity(e));
+    if (scene_.edges()[e].route.size() >= 2) drawn.push_back(e);
   }
+  if (s >= kCasingScale) {
+    for (std::uint32_t e : drawn) {
+      out_.path(Role::Casing, static_cast<std::int32_t>(e), scene_.edges()[e].route, false,
+                {kNoPaint, style::kPaper, width + style::kCasingExtra}, 0.9 * edge_opacity(e));
+    }
+  }
+  const auto key = [&](std::uint32_t e) {
+    return std::tuple(edge_opacity(e), scene_.route_colours()[e], graph_.edges[e].edge_kind == EdgeKind::Implements);
+  };
+  std::stable_sort(drawn.begin(), drawn.end(), [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); });
+  for (std::uint32_t e : drawn) route(e, route_colour(e), width, 0.9 * edge_opacity(e), false);
+  if (s < kMarkScale) return;
+  for (std::uint32_t e : drawn) marks(e, route_colour(e), width, edge_opacity(e));
 }
 
 void FrameBuilder::route(std::uint32_t e, Colour colour, double width_px, double opacity, bool casing) {
@@ -132,6 +147,7 @@ bool FrameBuilder::covered_by_summary(const Aabb& box) const {
 
 void FrameBuilder::labels(const std::vector<std::uint32_t>& edges) {
   if (!zoom_.readable(kLabelFont)) return;
+  const std::size_t mark = out_.items.size();
   for (std::uint32_t e : edges) {
     if (!label_drawn(scene_, zoom_, e) || covered_by_summary(scene_.edges()[e].label->box)) continue;
     // The labels of the hovered and selected routes are drawn on top, once.
@@ -140,6 +156,8 @@ void FrameBuilder::labels(const std::vector<std::uint32_t>& edges) {
     label(e, edge_opacity(e), false);
     labels_.push_back(scene_.edges()[e].label->box);
   }
+  // Drawn labels cover no other label: their texts can follow them all.
+  out_.texts_last(mark);
 }
 
 // A label as the layout placed it: a chip (or a trunk note) with its lines

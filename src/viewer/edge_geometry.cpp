@@ -41,9 +41,12 @@ std::vector<Point> route_of(const scene::SceneEdge& edge, std::int32_t from, std
   return {ends->first, ends->second};
 }
 
-bool is_trunk(const scene::SceneGraph& graph, const SceneTree& tree, const scene::SceneEdge& edge) {
-  return graph.mode == scene::ViewMode::All && edge.points.size() >= 2 &&
-         scene::nested::is_magistral_edge(edge.from, edge.to, graph.nodes, tree.parent_map());
+// Per edge, whether its label is a trunk note: a routed trunk edge of the nested view.
+std::vector<bool> trunk_notes(const scene::SceneGraph& graph, const SceneTree& tree) {
+  if (graph.mode != scene::ViewMode::All) return std::vector<bool>(graph.edges.size(), false);
+  std::vector<bool> trunk = scene::nested::magistral_edges(graph.edges, graph.nodes, tree.parent_map());
+  for (std::size_t i = 0; i < trunk.size(); ++i) trunk[i] = trunk[i] && graph.edges[i].points.size() >= 2;
+  return trunk;
 }
 
 // Places the labels the scene left at (0, 0) (the layer grid writes none) by
@@ -94,6 +97,7 @@ std::optional<std::pair<Point, Point>> border_to_border(const Aabb& from, const 
 std::vector<DrawnEdge> drawn_edges(const scene::SceneGraph& graph, const SceneTree& tree) {
   std::vector<DrawnEdge> out(graph.edges.size());
   std::vector<std::size_t> unplaced;  // labelled edges the scene gave no label position
+  const std::vector<bool> notes = trunk_notes(graph, tree);
   for (std::size_t i = 0; i < graph.edges.size(); ++i) {
     const scene::SceneEdge& edge = graph.edges[i];
     DrawnEdge& drawn = out[i];
@@ -103,7 +107,7 @@ std::vector<DrawnEdge> drawn_edges(const scene::SceneGraph& graph, const SceneTr
       unplaced.push_back(i);
       continue;
     }
-    drawn.note = is_trunk(graph, tree, edge);
+    drawn.note = notes[i];
     drawn.label = EdgeLabel{edge.label_x, edge.label_y, label_box_at(edge.label, edge.label_x, edge.label_y, drawn.note)};
   }
   place_unplaced(graph, out, unplaced);

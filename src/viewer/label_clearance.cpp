@@ -105,13 +105,21 @@ bool fits(const DrawnEdge& edge, const Obstacles& obstacles, const LabelGrid& la
   return !obstacles.covered_by(box) && !labels.covers(box) && distance_to_route(box, edge.route) <= kLabelReach;
 }
 
-// The engine's placer run for one label, around the labels accepted so far.
-EdgeLabel placed_again(const scene::SceneGraph& graph, const scene::SceneEdge& edge, const DrawnEdge& drawn,
-                       const LabelGrid& labels) {
-  scene::SceneEdge copy = edge;
-  copy.points = drawn.route;
-  scene::place_edge_labels(std::span<scene::SceneEdge>(&copy, 1), graph.nodes, graph.ports, labels.boxes());
-  return {copy.label_x, copy.label_y, label_box_at(copy.label, copy.label_x, copy.label_y, false)};
+// The engine's placer run for the given labels, around the labels accepted
+// so far: new positions, as text labels.
+std::vector<EdgeLabel> placed_again(const scene::SceneGraph& graph, const std::vector<DrawnEdge>& edges,
+                                    const std::vector<std::size_t>& which, const LabelGrid& labels) {
+  std::vector<scene::SceneEdge> copies;
+  copies.reserve(which.size());
+  for (std::size_t e : which) {
+    copies.push_back(graph.edges[e]);
+    copies.back().points = edges[e].route;
+  }
+  scene::place_edge_labels(copies, graph.nodes, graph.ports, labels.boxes());
+  std::vector<EdgeLabel> out;
+  out.reserve(copies.size());
+  for (const scene::SceneEdge& c : copies) out.push_back({c.label_x, c.label_y, label_box_at(c.label, c.label_x, c.label_y, false)});
+  return out;
 }
 
 }  // namespace
@@ -138,18 +146,29 @@ double distance_to_route(const Aabb& box, const std::vector<Point>& route) {
 void clear_labels(const scene::SceneGraph& graph, std::vector<DrawnEdge>& edges) {
   const Obstacles obstacles = obstacles_of(graph);
   LabelGrid labels;
+  // First the labels that fit where they are, in the engine's order; then
+  // the others, placed again all at once around those, in the same order.
+  std::vector<std::size_t> failed;
   for (std::size_t e : scene::label_placement_order(graph.edges)) {
     DrawnEdge& drawn = edges[e];
     drawn.label_clear = false;
     if (!drawn.label) continue;
     if (!fits(drawn, obstacles, labels)) {
-      const EdgeLabel again = placed_again(graph, graph.edges[e], drawn, labels);
-      DrawnEdge trial = drawn;
-      trial.label = again;
-      if (!fits(trial, obstacles, labels)) continue;
-      drawn.label = again;
-      drawn.note = false;
+      failed.push_back(e);
+      continue;
     }
+    drawn.label_clear = true;
+    labels.add(drawn.label->box);
+  }
+  if (failed.empty()) return;
+  const std::vector<EdgeLabel> again = placed_again(graph, edges, failed, labels);
+  for (std::size_t k = 0; k < failed.size(); ++k) {
+    DrawnEdge trial = edges[failed[k]];
+    trial.label = again[k];
+    if (!fits(trial, obstacles, labels)) continue;
+    DrawnEdge& drawn = edges[failed[k]];
+    drawn.label = again[k];
+    drawn.note = false;
     drawn.label_clear = true;
     labels.add(drawn.label->box);
   }

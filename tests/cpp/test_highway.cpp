@@ -314,6 +314,10 @@ TEST(TrunkNotes, WhichEdgesAreTrunks) {
   EXPECT_FALSE(is_magistral_edge("a1", "a2", nodes, parents));
   EXPECT_TRUE(is_magistral_edge("A", "B", nodes, parents));
   EXPECT_TRUE(is_magistral_edge("a1", "b1", nodes, parents));
+  // All at once, the same answers.
+  std::vector<SceneEdge> edges{edge_at("1", "a1", "a2", {}, ""), edge_at("2", "A", "B", {}, ""),
+                               edge_at("3", "a1", "b1", {}, "")};
+  EXPECT_EQ(magistral_edges(edges, nodes, parents), (std::vector<bool>{false, true, true}));
 }
 
 }  // namespace

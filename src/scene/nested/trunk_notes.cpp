@@ -151,6 +151,14 @@ std::int64_t half_units(double v) { return static_cast<std::int64_t>(std::llroun
 
 }  // namespace
 
+std::vector<bool> magistral_edges(std::span<const SceneEdge> edges, std::span<const SceneNode> nodes,
+                                  const ParentMap& parent_of) {
+  const NodeIndex index = index_nodes(nodes);
+  std::vector<bool> out(edges.size());
+  for (std::size_t i = 0; i < edges.size(); ++i) out[i] = is_trunk(edges[i].from, edges[i].to, index, parent_of);
+  return out;
+}
+
 Aabb note_box(std::string_view label, double label_x, double label_y) {
   const NoteBox box = box_at(measure_note(label), label_x, label_y);
   return {box.left, box.top, box.right, box.bottom};

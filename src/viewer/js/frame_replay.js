@@ -97,8 +97,14 @@ function drawText(ctx, f, i, text, state) {
     ctx.font = font;
     state.font = font;
   }
-  ctx.globalAlpha = f[i + 7];
-  ctx.fillStyle = css(f[i + 3]);
+  if (state.alpha !== f[i + 7]) {
+    ctx.globalAlpha = f[i + 7];
+    state.alpha = f[i + 7];
+  }
+  if (state.fill !== f[i + 3]) {
+    ctx.fillStyle = css(f[i + 3]);
+    state.fill = f[i + 3];
+  }
   const align = f[i + 12] === 1 ? "center" : "start";
   if (state.align !== align) {
     ctx.textAlign = align;
@@ -113,7 +119,8 @@ function drawText(ctx, f, i, text, state) {
 // device pixels at `scale` scene-to-CSS pixels.
 export function replay(ctx, frame, scale) {
   const { count, items: f, points, text } = frame;
-  const state = { font: "", align: "" };
+  // What the context is set to, for texts: set again only on a change.
+  const state = { font: "", align: "", alpha: -1, fill: -1 };
   ctx.lineJoin = "round";
   ctx.lineCap = "round";
   ctx.textAlign = "start";
@@ -136,6 +143,8 @@ export function replay(ctx, frame, scale) {
       end++;
     }
     paint(ctx, f, i, scale);
+    state.alpha = -1;
+    state.fill = -1;
     k = end;
   }
   ctx.globalAlpha = 1;

@@ -47,6 +47,7 @@ struct State {
   Related related;
   DrawList frame;
   std::vector<double> flat;  // the frame's primitives, kItemWidth numbers each
+  std::vector<std::uint32_t> units;  // UTF-16 offset per byte offset of the frame's text
   std::string output;        // the last text asked for (SVG)
   std::vector<double> placed;  // see viewer_placed_labels
 };
@@ -85,26 +86,22 @@ void flatten_scene(State& s) {
   s.texts = text_table(graph);
 }
 
-// UTF-16 code units of valid UTF-8, as in text_table.cpp.
-std::uint32_t utf16_units(std::string_view text) {
-  std::uint32_t units = 0;
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if ((c & 0xC0) != 0x80) units += c >= 0xF0 ? 2 : 1;
-  }
-  return units;
-}
-
 // The frame as numbers: per primitive shape, role, owner, fill, stroke,
 // stroke width (px), dashed, opacity, then for a box its corners, radius and
 // whether only the top corners round; for a path or polygon its first point
 // and point count; for a text x, y, size, weight, align, widest width and
-// its span in the frame's text, in UTF-16 units.
+// its span in the frame's text, in UTF-16 units (a UTF-8 lead byte starts
+// one unit, or two beyond the basic plane).
 void flatten_frame(State& s) {
   s.flat.clear();
   s.flat.reserve(s.frame.items.size() * kItemWidth);
-  std::uint32_t text_unit = 0;
-  std::size_t text_byte = 0;
+  // UTF-16 offset of every byte offset of the frame's text.
+  const std::string& text = s.frame.text;
+  s.units.assign(text.size() + 1, 0);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    s.units[i + 1] = s.units[i] + ((c & 0xC0) == 0x80 ? 0 : c >= 0xF0 ? 2 : 1);
+  }
   for (const Primitive& p : s.frame.items) {
     const std::size_t at = s.flat.size();
     s.flat.resize(at + kItemWidth, 0.0);
@@ -129,12 +126,8 @@ void flatten_frame(State& s) {
       case Shape::Text: {
         f[8] = p.x, f[9] = p.y, f[10] = p.size, f[11] = p.weight, f[12] = static_cast<double>(p.align);
         f[13] = p.max_width;
-        // Texts are appended in order: the span continues from the last one.
-        text_unit += utf16_units(std::string_view(s.frame.text).substr(text_byte, p.first - text_byte));
-        f[14] = text_unit;
-        text_unit += utf16_units(s.frame.text_of(p));
-        f[15] = text_unit;
-        text_byte = p.first + p.count;
+        f[14] = s.units[p.first];
+        f[15] = s.units[p.first + p.count];
         break;
       }
     }
