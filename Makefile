@@ -30,12 +30,17 @@ demo: deps
 	@$(MAKE) --no-print-directory build >/dev/null
 	DEMO_ONCE="$(DEMO_ONCE)" PYTHONPATH=python $(PYTHON_BIN) examples/demo.py
 
+# The dumped models the layout peers draw too (NAME:elk: that peer only).
+PEER_MODELS ?= team-200 team-1000 landscape-300 large-600 team-2000:elk
 bench: deps
 	cmake -S . -B $(BUILD_DIR)-bench -DCMAKE_BUILD_TYPE=Release -DBORVANE_BENCH=ON -DBORVANE_TESTS=OFF -DPython3_EXECUTABLE=$(PYTHON_BIN) >/dev/null
 	cmake --build $(BUILD_DIR)-bench -j$(JOBS) --target core_bench nested_report uml_report
 	$(BUILD_DIR)-bench/core_bench
-	$(BUILD_DIR)-bench/nested_report --dump $(BUILD_DIR)-bench
-	$(PYTHON_BIN) bench/scene_quality.py $(BUILD_DIR)-bench/nested-50.json $(BUILD_DIR)-bench/nested-200.json $(BUILD_DIR)-bench/nested-1000.json $(BUILD_DIR)-bench/nested-2000.json
+	: > $(BUILD_DIR)-bench/nested_report.txt
+	set -o pipefail; for profile in generated team landscape large; do $(BUILD_DIR)-bench/nested_report --profile $$profile --dump $(BUILD_DIR)-bench | tee -a $(BUILD_DIR)-bench/nested_report.txt || exit 1; done
+	$(PYTHON_BIN) bench/scene_quality.py $(foreach p,generated-50 generated-200 generated-1000 generated-2000 team-200 team-1000 team-2000 landscape-300 large-600,$(BUILD_DIR)-bench/$(p).json)
+	@if [ ! -d bench/peers/node_modules ] && command -v npm >/dev/null; then (cd bench/peers && npm ci --no-audit --no-fund --loglevel=error) || echo "npm ci in bench/peers failed: the elk peer is skipped"; fi
+	$(PYTHON_BIN) bench/peers/compare.py --dump $(BUILD_DIR)-bench --times $(BUILD_DIR)-bench/nested_report.txt $(PEER_MODELS)
 	$(BUILD_DIR)-bench/uml_report --dump $(BUILD_DIR)-bench
 	$(PYTHON_BIN) bench/scene_quality.py $(BUILD_DIR)-bench/uml-50.json $(BUILD_DIR)-bench/uml-100.json $(BUILD_DIR)-bench/uml-800.json $(BUILD_DIR)-bench/uml-1600.json
 	@if [ -f bench/bench.py ]; then $(MAKE) --no-print-directory build && PYTHONPATH=python $(PYTHON_BIN) bench/bench.py; fi

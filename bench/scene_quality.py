@@ -2,9 +2,11 @@
 `nested_report --dump`).
 
 A benchmark tool, not a test: it counts what makes a drawing hard to read —
-routes through foreign boxes, labels over boxes and over each other, routes
+routes through foreign boxes, labels over boxes, ports and each other, routes
 sharing a track, route crossings, bends — plus the drawing's area per box and
-route ends that miss their box's border.
+aspect, route ends that miss their box's border and everything drawn outside
+the declared drawing. It measures the drawings of other layout programs too
+(`bench/peers/`), whose routes may be curves flattened into polylines.
 
 Command line:
     python3 bench/scene_quality.py FILE.json [FILE2.json ...]   # aligned table
@@ -38,6 +40,9 @@ HEADER_BAND = 48.0
 LABEL_FONT = 10.0
 # Side of the cells of the grid that indexes boxes.
 GRID_CELL = 128.0
+# A point, box or port further than this outside [0, width] x [0, height] is
+# outside the drawing.
+OUTSIDE_EPS = 0.5
 
 
 # ---------------------------------------------------------------- geometry
@@ -47,6 +52,11 @@ def box_of(node):
     """(min_x, min_y, max_x, max_y) of a node's box."""
     x, y = float(node["x"]), float(node["y"])
     return (x, y, x + float(node["w"]), y + float(node["h"]))
+
+
+def point_box(x, y):
+    """The box of a single point."""
+    return (x, y, x, y)
 
 
 def shrink(box, d):
@@ -271,6 +281,22 @@ def label_overlaps(nodes, edges, ancestors):
     return {"label_box": label_box_hits, "label_own": label_own_hits, "label_label": label_label_hits}
 
 
+def labels_over_ports(edges, ports):
+    """Pairs (label, port) where the port lies strictly inside the label box.
+
+    A port is where a route meets its box, drawn with the arrow head or tail;
+    a label over it hides where the route attaches, whichever edge it is.
+    """
+    points = [(float(p["x"]), float(p["y"])) for p in ports]
+    grid = BoxGrid([(point_box(x, y), None) for x, y in points])
+    hits = 0
+    for _edge, box in placed_labels(edges):
+        for index in grid.near(box):
+            x, y = points[index]
+            hits += box[0] < x < box[2] and box[1] < y < box[3]
+    return {"label_port": hits}
+
+
 def axis_segments(edges):
     """Horizontal and vertical segments as (track, lo, hi, edge index).
 
@@ -368,30 +394,147 @@ def crossings(edges):
     return {"crossings": count}
 
 
+def segment_crossings(edges):
+    """Proper crossings of two segments of different edges, at any angle.
+
+    The rule of `crossings` (the crossing point at least 0.5 from every end of
+    both segments; parallel segments never cross) for routes that are not
+    orthogonal, such as curves flattened into polylines, so that every drawing
+    gets a comparable count; on orthogonal routes both counts agree. Segments
+    are bucketed in the grid cells they pass through; a pair meeting in
+    several cells counts only in the cell that holds its crossing point. Two
+    horizontal or two vertical segments are parallel and never tested.
+    """
+    segments = [(p, q, index) for index, edge in enumerate(edges) for p, q in edge_segments(edge)
+                if orientation(p, q) is not None]
+    bounds = [(min(p[0], q[0]), min(p[1], q[1]), max(p[0], q[0]), max(p[1], q[1])) for p, q, _ in segments]
+    kinds = [orientation(p, q) for p, q, _ in segments]
+    buckets = defaultdict(list)
+    for k, (p, q, _) in enumerate(segments):
+        for key in cells_along(p, q):
+            buckets[key].append(k)
+    count = 0
+    for key, members in buckets.items():
+        by_kind = {"h": [], "v": [], "diag": []}
+        for k in members:
+            by_kind[kinds[k]].append(k)
+        horizontal, vertical, diagonal = by_kind["h"], by_kind["v"], by_kind["diag"]
+        pairs = [(a, b) for a in horizontal for b in vertical]
+        pairs += [(a, b) for i, a in enumerate(diagonal) for b in horizontal + vertical + diagonal[i + 1:]]
+        for a, b in pairs:
+            box_a, box_b = bounds[a], bounds[b]
+            if segments[a][2] == segments[b][2] or not boxes_meet(box_a, box_b):
+                continue
+            point = crossing_point(segments[a], segments[b])
+            if point is not None and grid_key(clamp_to(point, box_a, box_b)) == key:
+                count += 1
+    return {"crossings_all": count}
+
+
+def cells_along(p, q, cell=GRID_CELL):
+    """Keys of the grid cells a segment passes through.
+
+    Column by column along x, the rows the segment spans within the column,
+    widened by a hair so that a point computed on the segment near a cell
+    border finds the cell either way.
+    """
+    (x0, y0), (x1, y1) = sorted((p, q))
+    hair = 1e-6 * cell
+    if x1 - x0 <= AXIS_EPS:
+        rows = range(math.floor((min(y0, y1) - hair) / cell), math.floor((max(y0, y1) + hair) / cell) + 1)
+        columns = range(math.floor((x0 - hair) / cell), math.floor((x1 + hair) / cell) + 1)
+        return [(gx, gy) for gx in columns for gy in rows]
+    keys = []
+    slope = (y1 - y0) / (x1 - x0)
+    for gx in range(math.floor((x0 - hair) / cell), math.floor((x1 + hair) / cell) + 1):
+        xa, xb = max(x0, gx * cell), min(x1, (gx + 1) * cell)
+        ya, yb = y0 + slope * (xa - x0), y0 + slope * (xb - x0)
+        low, high = min(ya, yb) - hair, max(ya, yb) + hair
+        keys.extend((gx, gy) for gy in range(math.floor(low / cell), math.floor(high / cell) + 1))
+    return keys
+
+
+def boxes_meet(a, b):
+    return a[0] <= b[2] and b[0] <= a[2] and a[1] <= b[3] and b[1] <= a[3]
+
+
+def grid_key(point, cell=GRID_CELL):
+    return math.floor(point[0] / cell), math.floor(point[1] / cell)
+
+
+def clamp_to(point, a, b):
+    """The point moved into both boxes, against rounding in its computation."""
+    x = min(max(point[0], a[0], b[0]), a[2], b[2])
+    y = min(max(point[1], a[1], b[1]), a[3], b[3])
+    return x, y
+
+
+def crossing_point(first, second):
+    """Where two segments cross properly, or None.
+
+    Proper: not parallel, and the point lies more than 0.5 from each end of
+    both segments (measured along the segment).
+    """
+    (p, q, _), (r, u, _) = first, second
+    dx1, dy1 = q[0] - p[0], q[1] - p[1]
+    dx2, dy2 = u[0] - r[0], u[1] - r[1]
+    len1, len2 = math.hypot(dx1, dy1), math.hypot(dx2, dy2)
+    denom = dx1 * dy2 - dy1 * dx2
+    if abs(denom) <= 1e-9 * len1 * len2:
+        return None
+    ex, ey = r[0] - p[0], r[1] - p[1]
+    t = (ex * dy2 - ey * dx2) / denom
+    s = (ex * dy1 - ey * dx1) / denom
+    if not (TOUCH_EPS < t * len1 < len1 - TOUCH_EPS and TOUCH_EPS < s * len2 < len2 - TOUCH_EPS):
+        return None
+    return p[0] + t * dx1, p[1] + t * dy1
+
+
 def bends(edges):
     """Mean bends per routed edge and the number of diagonal segments.
 
     A bend is an interior route point where the direction changes (repeated
     points are merged first). The mean is over edges with at least 2 points.
-    A segment moving more than 0.05 on both axes is not orthogonal.
+    A segment moving more than 0.05 on both axes is not orthogonal. A route
+    with such segments (a curve flattened into a polyline has many short
+    ones) counts its total turning instead, in quarter turns: a right-angle
+    curve counts 1, like the corner of an orthogonal route.
     """
-    total, routed, diagonal = 0, 0, 0
+    total, routed, diagonal = 0.0, 0, 0
     for edge in edges:
         pts = edge_points(edge)
         if len(pts) < 2:
             continue
         routed += 1
-        diagonal += sum(orientation(p, q) == "diag" for p, q in zip(pts, pts[1:]))
-        total += count_bends(pts)
+        slanted = sum(orientation(p, q) == "diag" for p, q in zip(pts, pts[1:]))
+        diagonal += slanted
+        total += quarter_turns(pts) if slanted else count_bends(pts)
     mean = total / routed if routed else 0.0
     return {"bends_mean": mean, "non_orthogonal": diagonal}
 
 
-def count_bends(pts):
+def merged_points(pts):
+    """The points without repeats (closer than 0.05 on both axes)."""
     merged = [pts[0]]
     for p in pts[1:]:
         if abs(p[0] - merged[-1][0]) > AXIS_EPS or abs(p[1] - merged[-1][1]) > AXIS_EPS:
             merged.append(p)
+    return merged
+
+
+def quarter_turns(pts):
+    """Total change of direction along a polyline, in right angles."""
+    merged = merged_points(pts)
+    turning = 0.0
+    for a, b, c in zip(merged, merged[1:], merged[2:]):
+        ux, uy = b[0] - a[0], b[1] - a[1]
+        vx, vy = c[0] - b[0], c[1] - b[1]
+        turning += abs(math.atan2(ux * vy - uy * vx, ux * vx + uy * vy))
+    return turning / (math.pi / 2)
+
+
+def count_bends(pts):
+    merged = merged_points(pts)
     result = 0
     for a, b, c in zip(merged, merged[1:], merged[2:]):
         ux, uy = b[0] - a[0], b[1] - a[1]
@@ -441,6 +584,34 @@ def area_per_box(scene, nodes):
     return {"area_per_box": float(scene.get("width") or 0.0) * float(scene.get("height") or 0.0) / len(nodes)}
 
 
+def aspect(scene):
+    """Drawing width / height (0 for a drawing without height)."""
+    height = float(scene.get("height") or 0.0)
+    return {"aspect": float(scene.get("width") or 0.0) / height if height > 0 else 0.0}
+
+
+def outside_drawing(scene, nodes, edges):
+    """What lies outside the declared drawing [0, width] x [0, height].
+
+    Counts node boxes, route points, label boxes and ports that reach more
+    than 0.5 beyond it: a viewer fitting the declared size cuts them off.
+    """
+    frame = (-OUTSIDE_EPS, -OUTSIDE_EPS, float(scene.get("width") or 0.0) + OUTSIDE_EPS,
+             float(scene.get("height") or 0.0) + OUTSIDE_EPS)
+
+    def inside(box):
+        return frame[0] <= box[0] and frame[1] <= box[1] and box[2] <= frame[2] and box[3] <= frame[3]
+
+    counts = {
+        "outside_nodes": sum(not inside(box_of(n)) for n in nodes),
+        "outside_points": sum(not inside(point_box(*p)) for e in edges for p in edge_points(e)),
+        "outside_labels": sum(not inside(box) for _e, box in placed_labels(edges)),
+        "outside_ports": sum(not inside(point_box(float(p["x"]), float(p["y"]))) for p in scene.get("ports") or []),
+    }
+    counts["outside"] = sum(counts.values())
+    return counts
+
+
 def measure(scene):
     """All measures of one decoded scene, as a flat dict."""
     nodes = scene.get("nodes") or []
@@ -453,11 +624,15 @@ def measure(scene):
     }
     result.update(edges_through_boxes(nodes, edges, ancestors))
     result.update(label_overlaps(nodes, edges, ancestors))
+    result.update(labels_over_ports(edges, scene.get("ports") or []))
     result.update(coincident_runs(edges))
     result.update(crossings(edges))
+    result.update(segment_crossings(edges))
     result.update(bends(edges))
     result.update(area_per_box(scene, nodes))
+    result.update(aspect(scene))
     result.update(ends_off_border(nodes, edges))
+    result.update(outside_drawing(scene, nodes, edges))
     return result
 
 
@@ -473,13 +648,17 @@ COLUMNS = (
     ("label_box", "label/box"),
     ("label_own", "label/own"),
     ("label_label", "label/label"),
+    ("label_port", "label/port"),
     ("coincident", "coincident"),
     ("coincident_edges", "coinc. edges"),
     ("crossings", "crossings"),
+    ("crossings_all", "any-angle cr."),
     ("bends_mean", "bends/edge"),
     ("non_orthogonal", "diagonal"),
     ("area_per_box", "area/box"),
+    ("aspect", "aspect"),
     ("ends_off_border", "ends off"),
+    ("outside", "outside"),
 )
 
 

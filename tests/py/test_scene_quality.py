@@ -1,6 +1,8 @@
 """The scene quality checker counts what each measure should, on small hand-made scenes."""
 
 import json
+import math
+import random
 import subprocess
 import sys
 from pathlib import Path
@@ -118,8 +120,36 @@ def test_coincident_vertical_runs_and_own_edge_ignored():
     ([(150, 0), (150, 200), (250, 200), (250, 0)], 2),
 ])
 def test_crossings(second, count):
+    # The any-angle count follows the same rule, so it agrees on orthogonal routes.
     first = edge("e1", "x", "y", [(100, 100), (300, 100)])
-    assert scene_quality.measure(scene([], [first, edge("e2", "x", "y", second)]))["crossings"] == count
+    m = scene_quality.measure(scene([], [first, edge("e2", "x", "y", second)]))
+    assert (m["crossings"], m["crossings_all"]) == (count, count)
+
+
+def quarter_circle(cx, cy, r, steps=12):
+    """A right-angle arc flattened into a polyline, like a peer's curve."""
+    return [(cx + r * math.cos(math.pi / 2 * i / steps), cy + r * math.sin(math.pi / 2 * i / steps))
+            for i in range(steps + 1)]
+
+
+@pytest.mark.parametrize("first, second, count", [
+    ([(0, 0), (200, 200)], [(0, 200), (200, 0)], 1),              # an X of two diagonals
+    ([(0, 0), (200, 200)], [(0, 200), (100, 100)], 0),            # ends on the other route
+    ([(0, 0), (200, 200)], [(0, 10), (200, 210)], 0),             # parallel
+    ([(0, 0), (200, 200)], [(0, 100), (300, 100)], 1),            # diagonal over horizontal
+    # Long routes crossing exactly on a grid line are counted once.
+    ([(-1000, 128), (1000, 128)], [(128, -1000), (128, 1000)], 1),
+    ([(-900, -900), (900, 900)], [(-900, 900), (900, -900)], 1),
+    ([(0, 0), (256, 256)], [(0, 256), (256, 0)], 1),              # on a grid corner
+    ([(0, 100), (1000, 140)], [(0, 101), (1000, 139)], 1),        # at a shallow angle, far from cells' edges
+    # An arc of radius 100 around (0, 0) crosses a line from its centre
+    # once, and the line x + y = 120 twice (at x 22.6 and 97.4).
+    (quarter_circle(0, 0, 100), [(0, 0), (150, 120)], 1),
+    (quarter_circle(0, 0, 100), [(-10, 130), (130, -10)], 2),
+])
+def test_crossings_at_any_angle(first, second, count):
+    m = scene_quality.measure(scene([], [edge("e1", "x", "y", first), edge("e2", "x", "y", second)]))
+    assert m["crossings_all"] == count
 
 
 def test_bends_and_diagonals():
@@ -133,6 +163,39 @@ def test_bends_and_diagonals():
     m = scene_quality.measure(scene([], edges))
     assert m["bends_mean"] == pytest.approx(3 / 4)
     assert (m["non_orthogonal"], m["unrouted"]) == (1, 1)
+
+
+@pytest.mark.parametrize("points, turns", [
+    # A smooth right-angle curve; its chords turn 90 degrees less half a step
+    # at each end.
+    (quarter_circle(0, 0, 100), 11 / 12),
+    ([(0, 0), (100, 100), (200, 0)], 1.0),                  # one right-angle corner between diagonals
+    ([(0, 0), (100, 100), (200, 100), (300, 200)], 1.0),    # two 45 degree turns
+    ([(0, 0), (100, 100), (100, 100), (200, 200)], 0.0),    # straight on through a repeated point
+])
+def test_curved_routes_count_quarter_turns(points, turns):
+    assert scene_quality.measure(scene([], [edge("e", "x", "y", points)]))["bends_mean"] == pytest.approx(turns)
+
+
+def test_labels_over_ports():
+    # Label "ab" anchored at (100, 100) covers x 98..117.2, y 91.5..103.5.
+    ports = [{"id": p, "node_id": "a", "x": x, "y": y} for p, x, y in
+             (("inside", 110, 100), ("on border", 98, 100), ("outside", 130, 100), ("inside too", 100, 95))]
+    s = scene([], [edge("e", "x", "y", [(0, 0), (10, 0)], "ab", 100, 100)])
+    s["ports"] = ports
+    assert scene_quality.measure(s)["label_port"] == 2
+
+
+def test_outside_the_drawing_and_aspect():
+    nodes = [node("in", 10, 10, 100, 80), node("left", -20, 10, 100, 80), node("edge", 900, 920, 100, 80)]
+    edges = [edge("e", "in", "left", [(50, 10), (50, -30), (-10, -30), (-10, 10)], "ab", 995, 500)]
+    s = scene(nodes, edges, 1000, 500)
+    s["ports"] = [{"id": "p", "node_id": "in", "x": 50, "y": 10}, {"id": "q", "node_id": "left", "x": -10, "y": 10}]
+    m = scene_quality.measure(s)
+    # "edge" reaches y 1000 in a drawing 500 high; the label runs past x 1000.
+    assert (m["outside_nodes"], m["outside_points"], m["outside_labels"], m["outside_ports"]) == (2, 3, 1, 1)
+    assert m["outside"] == 7 and m["aspect"] == 2.0
+    assert scene_quality.measure(scene(nodes[:1], [], 1000, 500))["outside"] == 0
 
 
 @pytest.mark.parametrize("points, off", [
@@ -164,3 +227,26 @@ def test_command_line_table_and_json(tmp_path):
     assert header.split()[0] == "scene" and "crossings" in header and row.split()[1:3] == ["6", "1"]
     out = subprocess.run([sys.executable, script, "--json", str(path)], capture_output=True, text=True, check=True).stdout
     assert json.loads(out)[str(path)]["leaf_hits"] == 1
+
+
+def test_any_angle_crossings_agree_on_a_laid_out_scene(bound, monkeypatch):
+    # Systems with containers and components, related at random across and
+    # within them: the all-layers view routes them orthogonally, with crossings.
+    monkeypatch.setenv("BORVANE_C4_ATOM_EDGES", "0")  # container and component ends, as older models have
+    rng = random.Random(7)
+    ids = []
+    for s in range(4):
+        bound.upsert_element(f"s{s}", "software_system", f"System {s}", None, None, None, None, None)
+        for c in range(3):
+            bound.upsert_element(f"s{s}c{c}", "container", f"Container {s}.{c}", f"s{s}", None, None, None, None)
+            ids.append(f"s{s}c{c}")
+            for k in range(2):
+                bound.upsert_element(f"s{s}c{c}k{k}", "component", f"Component {k}", f"s{s}c{c}", None, None, None, None)
+                ids.append(f"s{s}c{c}k{k}")
+    for r in range(60):
+        a, b = rng.sample(ids, 2)
+        if not (a.startswith(b) or b.startswith(a)):
+            bound.upsert_relationship(f"r{r}", a, b, "uses")
+    m = scene_quality.measure(json.loads(bound.get_scene("all", None, None)))
+    assert m["non_orthogonal"] == 0 and m["crossings"] > 0
+    assert m["crossings_all"] == m["crossings"]

@@ -9,11 +9,6 @@ namespace borvane::scene::nested {
 
 namespace {
 
-constexpr double kPersonColumnX = 40;
-constexpr double kTopY = 40;
-constexpr double kTopGap = 64;
-constexpr double kRowStartX = 160;
-constexpr double kRowAfterPerson = 104;  // the person column's left edge plus the gap
 constexpr double kLeftMargin = 24;
 constexpr double kLabelLeftPad = 4;
 constexpr double kMargin = 48;
@@ -22,27 +17,6 @@ constexpr double kMinHeight = 360;
 constexpr double kLabelDepth = 40;  // room below a label's baseline
 
 }  // namespace
-
-void arrange_top_level(std::span<Cell> roots) {
-  double widest_person = 0;
-  bool has_person = false;
-  double person_y = kTopY;
-  for (Cell& root : roots) {
-    if (root.kind != ElementKind::Person) continue;
-    has_person = true;
-    widest_person = std::max(widest_person, root.w);
-    root.x = kPersonColumnX;
-    root.y = person_y;
-    person_y += root.h + kTopGap;
-  }
-  double x = has_person ? std::max(kRowStartX, widest_person + kRowAfterPerson) : kRowStartX;
-  for (Cell& root : roots) {
-    if (root.kind == ElementKind::Person) continue;
-    root.x = x;
-    root.y = kTopY;
-    x += root.w + kTopGap;
-  }
-}
 
 void flatten_cell(const Cell& cell, std::vector<SceneNode>& nodes, double offset_x, double offset_y) {
   SceneNode node;

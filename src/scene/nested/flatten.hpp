@@ -1,7 +1,6 @@
 #pragma once
-// From the cell tree to scene nodes: the top-level arrangement, flattening
-// into absolute coordinates, the horizontal normalisation and the drawing
-// size.
+// From the cell tree to scene nodes: flattening into absolute coordinates,
+// the normalisation and the drawing size.
 #include <span>
 #include <vector>
 
@@ -9,10 +8,6 @@
 #include "scene/records.hpp"
 
 namespace borvane::scene::nested {
-
-// Persons stacked in a column at the left, every other top-level box in one
-// row to their right, in root order.
-void arrange_top_level(std::span<Cell> roots);
 
 // Appends the cell and its subtree in pre-order, with absolute coordinates.
 void flatten_cell(const Cell& cell, std::vector<SceneNode>& nodes, double offset_x, double offset_y);

@@ -5,6 +5,7 @@
 
 #include "scene/geom/aabb.hpp"
 #include "scene/nested/cell.hpp"
+#include "scene/nested/top_level.hpp"
 #include "scene/text/text_metrics.hpp"
 
 namespace borvane::scene::nested {
@@ -35,6 +36,16 @@ double first_line_width(std::string_view label) {
 
 void keep_largest(double& slot, double value) { slot = std::max(slot, value); }
 
+// The packed top level's boost grows like a group's; tells whether its gap
+// changed.
+bool grow_root_boost(GapBoosts& boosts, double gap) {
+  auto it = boosts.find(std::string(kVirtualRoot));
+  const double current = it == boosts.end() ? 0.0 : it->second;
+  if (!(gap > current + kChangeTolerance)) return false;
+  boosts[std::string(kVirtualRoot)] = gap;
+  return packed_top_level_gap(gap) != packed_top_level_gap(current);
+}
+
 }  // namespace
 
 void GapRequests::request_pair(std::string container, std::string left, std::string right, double gap) {
@@ -58,16 +69,14 @@ void GapRequests::request_clearance(std::string container, std::string left, std
 }
 
 GapRequests sibling_gaps_for_labels(std::span<const SceneEdge> edges, std::span<const SceneNode> nodes,
-                                    const ParentMap& parent_of, const DrawnIds* drawn) {
+                                    const ParentMap& parent_of, const DrawnIds* drawn, RootRequests root) {
   GapRequests requests;
   std::unordered_map<std::string_view, const SceneNode*> node_by_id;
   for (const SceneNode& n : nodes) node_by_id.emplace(n.id, &n);
   for (const SceneEdge& edge : edges) {
     if (edge.label.empty()) continue;
     auto lca = lca_id(edge.from, edge.to, parent_of, drawn);
-    // The spacing of top-level boxes is fixed: the virtual root takes no
-    // requests.
-    if (!lca || *lca == kVirtualRoot) continue;
+    if (!lca || (*lca == kVirtualRoot && root == RootRequests::Skip)) continue;
     std::string_view a_id = anchor_under_lca(edge.from, *lca, parent_of);
     std::string_view b_id = anchor_under_lca(edge.to, *lca, parent_of);
     if (a_id == b_id) continue;
@@ -100,7 +109,8 @@ GapRequests sibling_gaps_for_labels(std::span<const SceneEdge> edges, std::span<
   return requests;
 }
 
-bool apply_gap_requests(const GapRequests& requests, GapBoosts& boosts, std::span<const SceneNode> nodes) {
+bool apply_gap_requests(const GapRequests& requests, GapBoosts& boosts, std::span<const SceneNode> nodes,
+                        RootRequests root) {
   std::map<std::string, double> largest;
   for (const auto& [key, gap] : requests.pairs) keep_largest(largest[std::get<0>(key)], gap);
   for (const auto& [container, gap] : requests.containers) keep_largest(largest[container], gap);
@@ -109,6 +119,10 @@ bool apply_gap_requests(const GapRequests& requests, GapBoosts& boosts, std::spa
   for (const SceneNode& n : nodes) kind_of.emplace(n.id, n.kind);
   bool changed = false;
   for (const auto& [container, gap] : largest) {
+    if (container == kVirtualRoot) {
+      if (root == RootRequests::Take && grow_root_boost(boosts, gap)) changed = true;
+      continue;
+    }
     auto kind = kind_of.find(container);
     if (kind == kind_of.end()) continue;  // no such box: nothing to widen
     auto it = boosts.find(container);

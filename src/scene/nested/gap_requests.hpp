@@ -27,13 +27,19 @@ struct GapRequests {
   void request_clearance(std::string container, std::string left, std::string right, double gap);
 };
 
+// Whether the virtual root takes gap requests: only a packed top level does;
+// the row keeps its fixed spacing.
+enum class RootRequests { Skip, Take };
+
 // The requests of every labelled edge whose ends have a common ancestor.
 GapRequests sibling_gaps_for_labels(std::span<const SceneEdge> edges, std::span<const SceneNode> nodes,
-                                    const ParentMap& parent_of, const DrawnIds* drawn = nullptr);
+                                    const ParentMap& parent_of, const DrawnIds* drawn = nullptr,
+                                    RootRequests root = RootRequests::Skip);
 
 // Applies the largest request of each container to its boost when it exceeds
 // the current boost by more than 1. Tells whether any group's effective gap
 // changed, which is what makes another iteration worth running.
-bool apply_gap_requests(const GapRequests& requests, GapBoosts& boosts, std::span<const SceneNode> nodes);
+bool apply_gap_requests(const GapRequests& requests, GapBoosts& boosts, std::span<const SceneNode> nodes,
+                        RootRequests root = RootRequests::Skip);
 
 }  // namespace borvane::scene::nested

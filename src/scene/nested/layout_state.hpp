@@ -16,6 +16,7 @@
 #include "scene/nested/gap_requests.hpp"
 #include "scene/nested/model_maps.hpp"
 #include "scene/nested/packing.hpp"
+#include "scene/nested/top_level.hpp"
 #include "scene/records.hpp"
 
 namespace borvane::scene::nested {
@@ -34,7 +35,9 @@ struct LayoutState {
   std::vector<Cell> roots;  // the cell tree, one root per top-level box
   SceneGraph graph;         // nodes, edges and ports of the current iteration
   DrawnIds drawn;           // ids of graph.nodes
-  GapBoosts boosts;         // requested sibling gap by group id
+  TopLevelAffinity affinity;  // relationships between the top-level boxes
+  std::optional<channels::ShelfLayout> packed;  // the shelves of a packed top level; none for the row
+  GapBoosts boosts;         // requested sibling gap by group id (the virtual root's when packed)
   GapRequests requests;     // this iteration's requests
   bool boosts_changed = false;
   std::size_t iteration = 0;

@@ -6,6 +6,7 @@
 #include "scene/nested/flatten.hpp"
 #include "scene/nested/ordering.hpp"
 #include "scene/nested/stages.hpp"
+#include "scene/nested/top_level.hpp"
 #include "scene/nested/trunk_notes.hpp"
 
 namespace borvane::scene {
@@ -61,6 +62,7 @@ SceneGraph build_matryoshka(std::span<const Element> elements, std::span<const R
   for (Cell& root : state.roots) annotate_code_stereotypes(root, maps);
   for (Cell& root : state.roots) reorder_by_affinity(root, relationships);
   for (Cell& root : state.roots) refine_atoms_toward_comp_neighbors(root, relationships);
+  state.affinity = TopLevelAffinity(state.roots, relationships, maps);
 
   run_layout_loop(state);
 

@@ -1,8 +1,11 @@
 #include "scene/nested/stages.hpp"
 
+#include <ctime>
+
 #include "scene/labels/edge_labels.hpp"
 #include "scene/labels/label_rescue.hpp"
 #include "scene/nested/flatten.hpp"
+#include "scene/nested/top_level.hpp"
 #include "scene/nested/trunk_notes.hpp"
 #include "scene/repair/collision_pass.hpp"
 #include "scene/repair/foreign_reroute.hpp"
@@ -18,7 +21,13 @@ namespace {
 
 void stage_pack(LayoutState& s) { apply_gap_boosts(s.roots, s.boosts, s.relationships, &s.pack_memo); }
 
-void stage_arrange(LayoutState& s) { arrange_top_level(s.roots); }
+// The packed top level stands as far apart as its gap requests ask; the
+// row keeps its fixed spacing.
+void stage_arrange(LayoutState& s) {
+  auto boost = s.boosts.find(std::string(kVirtualRoot));
+  double gap = packed_top_level_gap(boost == s.boosts.end() ? 0 : boost->second);
+  s.packed = arrange_top_level(s.roots, s.affinity, gap);
+}
 
 void stage_flatten(LayoutState& s) {
   s.graph.nodes.clear();
@@ -30,7 +39,8 @@ void stage_flatten(LayoutState& s) {
 void stage_route(LayoutState& s) {
   const ParentMap& parents = s.maps->parent_of;
   auto common = [&](std::string_view a, std::string_view b) { return lca_id(a, b, parents, &s.drawn); };
-  highway::HighwayEdges routed = highway::route_all_highway(s.graph.nodes, s.relationships, parents, common);
+  highway::HighwayEdges routed =
+      highway::route_all_highway(s.graph.nodes, s.relationships, parents, common, s.packed ? &*s.packed : nullptr);
   s.graph.edges = std::move(routed.edges);
   s.graph.ports = std::move(routed.ports);
 }
@@ -75,10 +85,12 @@ void stage_ports(LayoutState& s) { s.graph.ports = ports_from_edge_ends(s.graph.
 void stage_label_rescue(LayoutState& s) { rescue_covering_labels(s.graph.edges, s.graph.nodes, s.graph.ports); }
 
 void stage_gap_requests(LayoutState& s) {
-  GapRequests label_requests = sibling_gaps_for_labels(s.graph.edges, s.graph.nodes, s.maps->parent_of, &s.drawn);
+  const RootRequests root = s.packed ? RootRequests::Take : RootRequests::Skip;
+  GapRequests label_requests =
+      sibling_gaps_for_labels(s.graph.edges, s.graph.nodes, s.maps->parent_of, &s.drawn, root);
   for (auto& [key, gap] : s.requests.pairs) label_requests.request_clearance(std::get<0>(key), std::get<1>(key),
                                                                              std::get<2>(key), gap);
-  s.boosts_changed = apply_gap_requests(label_requests, s.boosts, s.graph.nodes);
+  s.boosts_changed = apply_gap_requests(label_requests, s.boosts, s.graph.nodes, root);
   s.requests = {};
 }
 
@@ -116,14 +128,26 @@ void StageTimes::add(std::string_view stage, std::chrono::nanoseconds spent) {
 
 const std::array<Stage, 18>& iteration_stages() { return kStages; }
 
+namespace {
+
+// Processor time of the calling thread, so that stage figures stay put when
+// other programs share the cores.
+std::chrono::nanoseconds thread_time() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+}  // namespace
+
 void run_stage(const Stage& stage, LayoutState& state) {
   if (!state.times) {
     stage.run(state);
     return;
   }
-  auto start = std::chrono::steady_clock::now();
+  auto start = thread_time();
   stage.run(state);
-  state.times->add(stage.name, std::chrono::steady_clock::now() - start);
+  state.times->add(stage.name, thread_time() - start);
 }
 
 }  // namespace borvane::scene::nested

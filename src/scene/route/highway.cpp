@@ -176,6 +176,20 @@ struct Router {
     return highway_path(p);
   }
 
+  // At scale, beside a packed top level: crossings between top-level boxes
+  // on their planned channel routes, every other edge between two boxes
+  // neither of which holds the other in one route on the lanes. None when
+  // that fails; the edge then takes the ordinary builders.
+  std::optional<RouteResult> packed_route(const Relationship& r, const Planned& p,
+                                          const std::optional<channels::Planned>& crossing) {
+    RouteContext ctx = context(p);
+    if (crossing) return route_packed_path(p.source_chain, p.target_chain, ctx, *crossing);
+    if (p.common == kVirtualRoot || bus::is_ancestor(r.from_id, r.to_id, parent_of) ||
+        bus::is_ancestor(r.to_id, r.from_id, parent_of))
+      return std::nullopt;
+    return route_lane_path(p.source_chain, p.target_chain, ctx);
+  }
+
   std::optional<RouteResult> route(const Relationship& r, const Planned& p) {
     const SceneNode& s = *node_map.at(r.from_id);
     const SceneNode& t = *node_map.at(r.to_id);
@@ -232,6 +246,26 @@ SceneEdge edge_of(const Relationship& r, const SceneNode& s, const SceneNode& t,
   edge.to_port = routed.to.id;
   edge.edge_kind = relation.kind;
   return edge;
+}
+
+// The channel routes between the top boxes of every relationship whose
+// boxes meet only in the virtual root.
+std::vector<std::optional<channels::Planned>> plan_crossings(const channels::ShelfLayout& packed,
+                                                             std::span<const Relationship> relationships,
+                                                             const std::vector<std::optional<Planned>>& plans) {
+  std::vector<channels::Wanted> wanted;
+  std::vector<std::size_t> of;
+  for (std::size_t i = 0; i < relationships.size(); ++i) {
+    const auto& p = plans[i];
+    if (!p || p->common != kVirtualRoot || relationships[i].from_id == relationships[i].to_id) continue;
+    if (p->source_chain.empty() || p->target_chain.empty()) continue;
+    wanted.push_back({p->source_chain.back(), p->target_chain.back()});
+    of.push_back(i);
+  }
+  channels::Plans planned = channels::plan_routes(packed, wanted);
+  std::vector<std::optional<channels::Planned>> out(relationships.size());
+  for (std::size_t k = 0; k < of.size(); ++k) out[of[k]] = std::move(planned.routes[k]);
+  return out;
 }
 
 }  // namespace
@@ -300,7 +334,8 @@ Relation relation_of(const std::optional<std::string>& description) {
 }
 
 HighwayEdges route_all_highway(std::span<const SceneNode> nodes, std::span<const Relationship> relationships,
-                               const ParentMap& parent_of, const CommonAncestor& common_ancestor) {
+                               const ParentMap& parent_of, const CommonAncestor& common_ancestor,
+                               const channels::ShelfLayout* packed) {
   Router router{nodes, parent_of, {}, {}, {}, {}, {}};
   for (const SceneNode& n : nodes) router.node_map.emplace(n.id, &n);
 
@@ -328,13 +363,20 @@ HighwayEdges route_all_highway(std::span<const SceneNode> nodes, std::span<const
   router.right_rails = bus::allocate_right_buses(nodes);
   router.ports = allocate_ports(nodes, usage);
 
+  // The crossings between top-level boxes of a packed top level, planned
+  // together so that each gets a track of its own.
+  std::vector<std::optional<channels::Planned>> crossings(relationships.size());
+  if (packed) crossings = plan_crossings(*packed, relationships, plans);
+
   // Phase 4: routing.
   HighwayEdges out;
   std::unordered_set<std::string> written;
   for (std::size_t i = 0; i < relationships.size(); ++i) {
     const Relationship& r = relationships[i];
     if (!plans[i] || r.from_id == r.to_id) continue;
-    std::optional<RouteResult> routed = router.route(r, *plans[i]);
+    std::optional<RouteResult> routed;
+    if (packed) routed = router.packed_route(r, *plans[i], crossings[i]);
+    if (!routed) routed = router.route(r, *plans[i]);
     if (!routed || routed->points.size() < 2) continue;
     record_port(out.ports, written, routed->from);
     record_port(out.ports, written, routed->to);

@@ -15,6 +15,7 @@
 
 #include "domain/element.hpp"
 #include "scene/route/route_types.hpp"
+#include "scene/route/shelf_channels.hpp"
 #include "scene/tree.hpp"
 
 namespace borvane::scene::highway {
@@ -28,9 +29,12 @@ struct HighwayEdges {
 };
 
 // The routed edges of the relationships and the ports they use. Never
-// fails; a relationship that cannot be routed gets no edge.
+// fails; a relationship that cannot be routed gets no edge. With the
+// shelves of a packed top level, every route between two top-level boxes
+// crosses through the channels between the shelves.
 HighwayEdges route_all_highway(std::span<const SceneNode> nodes, std::span<const domain::Relationship> relationships,
-                               const ParentMap& parent_of, const CommonAncestor& common_ancestor);
+                               const ParentMap& parent_of, const CommonAncestor& common_ancestor,
+                               const channels::ShelfLayout* packed = nullptr);
 
 // [id] when id is the ancestor; else id and its ancestors up to, not
 // including, the ancestor (the virtual root: up to the top-level box). None
@@ -72,6 +76,22 @@ std::optional<RouteResult> route_siblings(std::string_view source, std::string_v
 // ancestor, the crossing is routed around those children instead.
 std::optional<RouteResult> route_highway_path(std::span<const std::string_view> source_chain,
                                               std::span<const std::string_view> target_chain, RouteContext& ctx);
+
+// The same between two top-level boxes of a packed top level, crossing on
+// a planned channel route: one route on the lanes climbs to the planned
+// port on the source's top box around the other children of every box it
+// leaves, another descends from the planned port on the target's top box.
+std::optional<RouteResult> route_packed_path(std::span<const std::string_view> source_chain,
+                                             std::span<const std::string_view> target_chain, RouteContext& ctx,
+                                             const channels::Planned& crossing);
+
+// Between two boxes below a common ancestor, in one route on the lanes
+// around the other children of every box either end climbs out of and of
+// the common ancestor: the drawing at scale routes so, instead of level by
+// level, so that routes find their way between rows of boxes and keep few
+// bends.
+std::optional<RouteResult> route_lane_path(std::span<const std::string_view> source_chain,
+                                           std::span<const std::string_view> target_chain, RouteContext& ctx);
 
 // A route from (x1, y1) to (x2, y2) through a straight channel between two
 // boxes, shifted by the lane (14 apart, alternating around the middle).

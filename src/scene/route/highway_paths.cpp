@@ -7,6 +7,7 @@
 
 #include "scene/geom/collision.hpp"
 #include "scene/route/highway.hpp"
+#include "scene/route/lane_router.hpp"
 #include "scene/route/router.hpp"
 
 namespace borvane::scene::highway {
@@ -93,6 +94,65 @@ std::vector<Point> crossing(RouteContext& ctx, const SceneNode& a, const SceneNo
   std::vector<Aabb> others = obstacles_children(ctx.node_list, ctx.common_ancestor, ends);
   if (!hits_any(channel, others)) return channel;
   return route_port_to_port_stubbed(from, to, others, kClearance, kFirstStub);
+}
+
+PortSide opposite_side(PortSide side) { return static_cast<PortSide>((static_cast<int>(side) + 2) % 4); }
+
+// Descends from the entry port on the target's top box into the target's
+// boxes, one level at a time, appending to the route; returns the port on
+// the target.
+std::optional<Port> descend(RouteContext& ctx, std::span<const std::string_view> target_chain, Port current, Point ca,
+                            bool crosses, std::vector<Point>& route) {
+  Port final_port = current;
+  for (std::size_t k = target_chain.size(); k >= 2; --k) {
+    const SceneNode* container = node_in(ctx.nodes, target_chain[k - 1]);
+    const SceneNode* child = node_in(ctx.nodes, target_chain[k - 2]);
+    if (!child) return std::nullopt;
+    std::optional<Port> inner = facing_port(ctx, *child, position(current));
+    if (!inner) return std::nullopt;
+    Port entry = current;
+    if (k != target_chain.size() || !crosses) {
+      if (!container) return std::nullopt;
+      std::optional<Port> fresh = facing_port(ctx, *container, ca);
+      if (!fresh) return std::nullopt;
+      entry = *fresh;
+    }
+    const std::string_view excluded[] = {child->id};
+    std::vector<Aabb> obstacles = obstacles_children(ctx.node_list, target_chain[k - 1], excluded);
+    double stub = k == 2 ? kFirstStub : kLevelStub;
+    std::vector<Point> piece = route_port_to_port_stubbed(*inner, entry, obstacles, kClearance, stub);
+    std::reverse(piece.begin(), piece.end());
+    append_poly(route, piece);
+    current = *inner;
+    final_port = *inner;
+  }
+  return final_port;
+}
+
+// The boxes a route through a chain of boxes keeps clear of: the other
+// children of every box of the chain above its first one, grown by 4.
+std::vector<Aabb> chain_siblings(std::span<const SceneNode> nodes, std::span<const std::string_view> chain) {
+  std::vector<Aabb> out;
+  for (std::size_t k = 1; k < chain.size(); ++k) {
+    const std::string_view inner[] = {chain[k - 1]};
+    std::vector<Aabb> boxes = obstacles_children(nodes, chain[k], inner);
+    out.insert(out.end(), boxes.begin(), boxes.end());
+  }
+  return out;
+}
+
+Aabb box_of(const SceneNode& n) { return Aabb::from_rect(n.x, n.y, n.w, n.h); }
+
+// A route on the lanes from one port to another, leaving `from` heading
+// `from_heading` and reaching `to` heading `to_heading`, around the
+// obstacles (grown by the clearance here) and the end boxes (not grown, so
+// the route meets them square).
+std::optional<std::vector<Point>> lanes_between(const Port& from, PortSide from_heading, const Port& to,
+                                                PortSide to_heading, std::vector<Aabb> obstacles,
+                                                std::initializer_list<Aabb> ends) {
+  for (Aabb& box : obstacles) box = box.expanded(kClearance);
+  obstacles.insert(obstacles.end(), ends.begin(), ends.end());
+  return route_on_lanes({position(from), from_heading}, {position(to), to_heading}, obstacles);
 }
 
 }  // namespace
@@ -224,34 +284,73 @@ std::optional<RouteResult> route_highway_path(std::span<const std::string_view> 
     current = *entry;
   }
 
-  // Descend into the target's boxes, one level at a time.
-  Port final_port = current;
-  for (std::size_t k = target_chain.size(); k >= 2; --k) {
-    const SceneNode* container = node_in(ctx.nodes, target_chain[k - 1]);
-    const SceneNode* child = node_in(ctx.nodes, target_chain[k - 2]);
-    if (!child) return std::nullopt;
-    std::optional<Port> inner = facing_port(ctx, *child, position(current));
-    if (!inner) return std::nullopt;
-    Port entry = current;
-    if (k != target_chain.size() || !crosses) {
-      if (!container) return std::nullopt;
-      std::optional<Port> fresh = facing_port(ctx, *container, ca);
-      if (!fresh) return std::nullopt;
-      entry = *fresh;
-    }
-    const std::string_view excluded[] = {child->id};
-    std::vector<Aabb> obstacles = obstacles_children(ctx.node_list, target_chain[k - 1], excluded);
-    double stub = k == 2 ? kFirstStub : kLevelStub;
-    std::vector<Point> piece = route_port_to_port_stubbed(*inner, entry, obstacles, kClearance, stub);
-    std::reverse(piece.begin(), piece.end());
-    append_poly(route, piece);
-    current = *inner;
-    final_port = *inner;
-  }
+  std::optional<Port> final_port = descend(ctx, target_chain, current, ca, crosses, route);
+  if (!final_port) return std::nullopt;
 
   std::vector<Point> cleaned = clean_polyline(route);
   if (cleaned.size() < 2) return std::nullopt;
-  return RouteResult{*from, final_port, std::move(cleaned)};
+  return RouteResult{*from, *final_port, std::move(cleaned)};
+}
+
+std::optional<RouteResult> route_packed_path(std::span<const std::string_view> source_chain,
+                                             std::span<const std::string_view> target_chain, RouteContext& ctx,
+                                             const channels::Planned& crossing) {
+  if (source_chain.empty() || target_chain.empty()) return std::nullopt;
+  const SceneNode* source = node_in(ctx.nodes, source_chain.front());
+  const SceneNode* target = node_in(ctx.nodes, target_chain.front());
+  if (!source || !target) return std::nullopt;
+
+  // Out of the source's boxes to the planned port on its top box, in one
+  // route around the other children of every box it leaves.
+  std::optional<Port> from = crossing.from;
+  std::vector<Point> route;
+  if (source_chain.size() > 1) {
+    from = facing_port(ctx, *source, position(crossing.from));
+    if (!from) return std::nullopt;
+    std::vector<Aabb> obstacles = chain_siblings(ctx.node_list, source_chain);
+    auto climb = lanes_between(*from, from->side, crossing.from, crossing.from.side, std::move(obstacles), {box_of(*source)});
+    if (!climb) return std::nullopt;
+    route = std::move(*climb);
+  }
+  append_poly(route, crossing.points);
+  // Into the target's boxes from the planned port on its top box.
+  std::optional<Port> to = crossing.to;
+  if (target_chain.size() > 1) {
+    to = facing_port(ctx, *target, position(crossing.to));
+    if (!to) return std::nullopt;
+    std::vector<Aabb> obstacles = chain_siblings(ctx.node_list, target_chain);
+    auto descent = lanes_between(crossing.to, opposite_side(crossing.to.side), *to, opposite_side(to->side),
+                                 std::move(obstacles), {box_of(*target)});
+    if (!descent) return std::nullopt;
+    append_poly(route, *descent);
+  }
+  std::vector<Point> cleaned = clean_polyline(route);
+  if (cleaned.size() < 2) return std::nullopt;
+  return RouteResult{*from, *to, std::move(cleaned)};
+}
+
+std::optional<RouteResult> route_lane_path(std::span<const std::string_view> source_chain,
+                                           std::span<const std::string_view> target_chain, RouteContext& ctx) {
+  if (source_chain.empty() || target_chain.empty()) return std::nullopt;
+  const SceneNode* source = node_in(ctx.nodes, source_chain.front());
+  const SceneNode* target = node_in(ctx.nodes, target_chain.front());
+  if (!source || !target) return std::nullopt;
+  std::optional<Port> from = facing_port(ctx, *source, centre(*target));
+  if (!from) return std::nullopt;
+  std::optional<Port> to = facing_port(ctx, *target, centre(*source));
+  if (!to) return std::nullopt;
+  std::vector<Aabb> obstacles = chain_siblings(ctx.node_list, source_chain);
+  std::vector<Aabb> more = chain_siblings(ctx.node_list, target_chain);
+  obstacles.insert(obstacles.end(), more.begin(), more.end());
+  const std::string_view tops[] = {source_chain.back(), target_chain.back()};
+  more = obstacles_children(ctx.node_list, ctx.common_ancestor, tops);
+  obstacles.insert(obstacles.end(), more.begin(), more.end());
+  auto route = lanes_between(*from, from->side, *to, opposite_side(to->side), std::move(obstacles),
+                             {box_of(*source), box_of(*target)});
+  if (!route) return std::nullopt;
+  std::vector<Point> cleaned = clean_polyline(*route);
+  if (cleaned.size() < 2) return std::nullopt;
+  return RouteResult{*from, *to, std::move(cleaned)};
 }
 
 }  // namespace borvane::scene::highway
