@@ -4,6 +4,7 @@
 // summarised groups as solid boxes with their name.
 #include <algorithm>
 
+#include "scene/text/text_metrics.hpp"
 #include "viewer/draw_style.hpp"
 #include "viewer/frame_builder.hpp"
 #include "viewer/label_clearance.hpp"
@@ -75,6 +76,36 @@ void FrameBuilder::card(std::uint32_t i, double opacity) {
   out_.rect(Role::Card, static_cast<std::int32_t>(i), box_of(n), style::kCardRadius, {s.fill, s.line, style::kBoxLine},
             opacity);
   centred_name(i, box_of(n), s.ink, s.caption, opacity);
+  // A top-level card too small for its name shows it beside itself.
+  if (scene_.tree().parent(i) == kNone && zoom_.font_for(kNameFont, scene_.zoom().name_font[i]) <= 0) {
+    name_beside(i, opacity);
+  }
+}
+
+// The name of a box on a tag below, above, right or left of it, at the
+// preferred size, where it covers no box, port or label drawn so far.
+void FrameBuilder::name_beside(std::uint32_t i, double opacity) {
+  const scene::SceneNode& n = graph_.nodes[i];
+  const double font = std::max(kNameFont, kPreferredTextPixels / zoom_.scale());
+  const std::string_view name = name_of(n);
+  const double width = scene::text_width(name, font);
+  const double height = kLineHeight * font;
+  const double gap = 3 / zoom_.scale();
+  const double cx = n.x + n.w / 2;
+  const double cy = n.y + n.h / 2;
+  const Aabb spots[] = {{cx - width / 2, n.y + n.h + gap, cx + width / 2, n.y + n.h + gap + height},
+                        {cx - width / 2, n.y - gap - height, cx + width / 2, n.y - gap},
+                        {n.x + n.w + gap, cy - height / 2, n.x + n.w + gap + width, cy + height / 2},
+                        {n.x - gap - width, cy - height / 2, n.x - gap, cy + height / 2}};
+  for (const Aabb& spot : spots) {
+    if (!free_for_overlay(spot)) continue;
+    const auto owner = static_cast<std::int32_t>(i);
+    out_.rect(Role::Tag, owner, spot.expanded(gap / 2), style::kLabelRadius / zoom_.scale(), {style::kLabelFill}, opacity);
+    out_.label_text(Role::Name, owner, name, spot.min_x, spot.min_y + kBaseline * font, font, kBold, Align::Start, width,
+                    style::kInk, opacity);
+    labels_.push_back(spot.expanded(gap / 2));
+    return;
+  }
 }
 
 void FrameBuilder::summary(std::uint32_t i, double opacity) {

@@ -39,6 +39,7 @@ enum class Role : std::uint8_t {
   LabelText,
   Port,         // a port diamond (owner: port)
   Highlight,    // a ring or wash over a hovered or selected box (owner: node)
+  Tag,          // the backing of a name drawn beside its box (owner: node)
 };
 
 enum class Align : std::uint8_t { Start, Centre };

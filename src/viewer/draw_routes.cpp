@@ -184,9 +184,9 @@ void FrameBuilder::label(std::uint32_t e, double opacity, bool raised) {
 
 // The label of a hovered or selected route: where it is drawn anyway,
 // raised over everything; else as a chip at a readable size on the first
-// spot along its route that covers no drawn box, port or label. A hovered
-// route's label shows even when no spot is free; a selected route's label
-// is left to the selection panel then.
+// spot along its route that covers no drawn box, port or label. The label
+// of a hovered or selected route shows even when no spot is free; those of
+// a selected box's routes are left to the selection panel then.
 void FrameBuilder::readable_label(std::uint32_t e, bool must_show) {
   const DrawnEdge& drawn = scene_.edges()[e];
   if (!drawn.label) return;
@@ -295,7 +295,7 @@ void FrameBuilder::focus_on_top() {
   std::vector<std::uint32_t> labelled = related_.edges;
   std::stable_partition(labelled.begin(), labelled.end(), [&](std::uint32_t e) { return label_drawn(scene_, zoom_, e); });
   for (std::uint32_t e : labelled) {
-    if (zoom_.edge_shown(e)) readable_label(e, false);
+    if (zoom_.edge_shown(e)) readable_label(e, static_cast<std::int32_t>(e) == focus_.selected_edge);
   }
   if (focus_.hover_node != kNone) {
     ring(focus_.hover_node, style::kHover, width, true);

@@ -26,6 +26,7 @@ class FrameBuilder {
   void class_box(std::uint32_t node, double opacity);
   void summary(std::uint32_t node, double opacity);
   void centred_name(std::uint32_t node, const Aabb& area, Colour ink, const char* caption, double opacity);
+  void name_beside(std::uint32_t node, double opacity);
   void ring(std::int32_t node, Colour colour, double width_px, bool wash);
 
   // draw_routes.cpp

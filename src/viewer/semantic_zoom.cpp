@@ -31,12 +31,12 @@ double title_font(const scene::SceneNode& n, double room) {
 
 // The height at the top of a frame that its children leave free, for its
 // title: down to its highest child, at least the header band and at most
-// twice that.
+// four times that.
 double title_room(const scene::SceneGraph& graph, const SceneTree& tree, std::size_t node) {
   const scene::SceneNode& frame = graph.nodes[node];
   double top = frame.y + frame.h;
   for (std::uint32_t c : tree.children(node)) top = std::min(top, graph.nodes[c].y);
-  return std::clamp(top - frame.y - kTitleGap, kFrameHeader, 2 * kFrameHeader);
+  return std::clamp(top - frame.y - kTitleGap, kFrameHeader, 4 * kFrameHeader);
 }
 
 // The scale from which a text of the largest font `font` reads.

@@ -29,6 +29,7 @@ const char* role_name(Role role) {
     case Role::LabelText: return "label-text";
     case Role::Port: return "port";
     case Role::Highlight: return "highlight";
+    case Role::Tag: return "tag";
   }
   return "";
 }

@@ -119,7 +119,10 @@ async function boot() {
     // The viewer selects what it drew there (or clears the selection).
     if (typeof viewer.select_at === "function") viewer.select_at(sceneText, px, py);
     const p = toScene(px, py);
-    const url = nodeAt(scene, p.x, p.y)?.url;
+    // The box drawn there: at a zoom that summarises a group, not one hidden inside it.
+    const id = typeof hit_test_node === "function" ? hit_test_node(sceneText, p.x, p.y) : nodeAt(scene, p.x, p.y)?.id;
+    const node = id ? scene.nodes.find((n) => n.id === id && !n.group) : null;
+    const url = node?.url;
     if (typeof url === "string" && url.startsWith("https://")) window.open(url, "_blank", "noopener,noreferrer");
   }
 

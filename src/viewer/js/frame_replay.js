@@ -15,7 +15,7 @@ const POLYGON = 2;
 const TEXT = 3;
 export const ROLE = {
   frame: 0, band: 1, card: 2, classBox: 3, classRule: 4, summary: 5, name: 6, caption: 7, casing: 8, route: 9,
-  mark: 10, label: 11, note: 12, labelText: 13, port: 14, highlight: 15,
+  mark: 10, label: 11, note: 12, labelText: 13, port: 14, highlight: 15, tag: 16,
 };
 const WIDTH = 16;
 const DASH = [6, 4];
