@@ -52,14 +52,22 @@ void FrameBuilder::boxes(const std::vector<std::uint32_t>& nodes) {
   out_.texts_last(mark);
 }
 
+// The colour a frame's tint shows in: the tints of its frames laid over the background.
+Colour FrameBuilder::frame_fill(std::int32_t node) const {
+  if (node == kNone) return style::kBackground;
+  const style::FrameStyle& s = style::frame_style(graph_.nodes[node].layer);
+  return style::over(s.fill, frame_fill(scene_.tree().parent(node)));
+}
+
 void FrameBuilder::frame(std::uint32_t i, double opacity) {
   const scene::SceneNode& n = graph_.nodes[i];
   const style::FrameStyle& s = style::frame_style(n.layer);
   const Aabb box = box_of(n);
-  out_.rect(Role::Frame, static_cast<std::int32_t>(i), box, style::kFrameRadius, {s.fill, s.line, style::kBoxLine},
+  const Colour fill = frame_fill(static_cast<std::int32_t>(i));
+  out_.rect(Role::Frame, static_cast<std::int32_t>(i), box, style::kFrameRadius, {fill, s.line, style::kBoxLine},
             opacity);
   out_.rect(Role::FrameBand, static_cast<std::int32_t>(i), Aabb::from_rect(n.x, n.y, n.w, std::min(kFrameHeader, n.h)),
-            style::kFrameRadius, {s.band}, opacity, true);
+            style::kFrameRadius, {style::over(s.band, fill)}, opacity, true);
   const double font = zoom_.font_for(kNameFont, scene_.zoom().title_font[i]);
   if (font <= 0) return;
   const std::string title = ellipsized(frame_title(n), font, n.w - 2 * kTitleIndent);

@@ -26,6 +26,16 @@ const ClassStyle& class_style(const scene::SceneNode& node) {
   return node.stereotype == "Interface" ? kInterface : kClass;
 }
 
+Colour over(Colour top, Colour below) {
+  const double a = (top & 0xFF) / 255.0;
+  Colour out = 0xFF;
+  for (int shift = 24; shift >= 8; shift -= 8) {
+    const double mixed = ((top >> shift) & 0xFF) * a + ((below >> shift) & 0xFF) * (1 - a);
+    out |= static_cast<Colour>(mixed + 0.5) << shift;
+  }
+  return out;
+}
+
 const FrameStyle& frame_style(scene::SceneLayer layer) {
   static const FrameStyle kContext{rgba(0x1168BD, 0.05), rgba(0x1168BD, 0.12), rgb(0x1168BD), rgb(0x0b4884)};
   static const FrameStyle kContainer{rgba(0x23A2D9, 0.06), rgba(0x23A2D9, 0.14), rgb(0x1a7aa4), rgb(0x0e5675)};

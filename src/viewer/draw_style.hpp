@@ -59,6 +59,11 @@ struct ClassStyle {
 };
 const ClassStyle& class_style(const scene::SceneNode& node);
 
+// A colour painted over an opaque one, as the opaque colour that results:
+// frames are filled opaque with their tint already laid over what lies
+// below them, which is cheaper to paint than blending every pixel.
+Colour over(Colour top, Colour below);
+
 // Frames (boxes that hold other boxes): a light tint of the layer colour.
 struct FrameStyle {
   Colour fill, band, line, ink;

@@ -22,6 +22,7 @@ class FrameBuilder {
   void frames(const std::vector<std::uint32_t>& nodes);
   void boxes(const std::vector<std::uint32_t>& nodes);
   void frame(std::uint32_t node, double opacity);
+  Colour frame_fill(std::int32_t node) const;
   void card(std::uint32_t node, double opacity);
   void class_box(std::uint32_t node, double opacity);
   void summary(std::uint32_t node, double opacity);

@@ -137,6 +137,8 @@ double largest_font(std::string_view text, double width, double height, std::siz
     const FittedText f = fitted(font);
     return !f.lines.empty() && f.complete;
   });
+  // A text whole at the cut-off size needs no cut.
+  if (whole >= std::min(cut_cap, cap)) return whole;
   const double cut = largest_passing(std::min(cut_cap, cap), [&](double font) {
     const FittedText f = fitted(font);
     return reads_as(f, text);
