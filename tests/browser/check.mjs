@@ -6,7 +6,8 @@
 //          "pages": [{"name": "...", "path": "/...", "kind": "mermaid-view" | "wasm-view" | "flow" | "plain",
 //                     "viewport": {"width": 390, "height": 844}, "zoom": true,
 //                     "hover": "node id", "open": true,
-//                     "tools": {"zooms": [["node id", zoom]...], "select": "id", "click": "id", "search": "text"}}]}
+//                     "tools": {"zooms": [["node id", zoom]...], "select": "id", "edge": "relationship id",
+//                               "click": "id", "search": "text"}}]}
 // Output: one JSON object on standard output, {"pages": [...], "alarms": [...]}, one entry per
 // page with its status, console errors, failed responses, a screenshot path and what the
 // page's kind lets us look at. With "offline" every request that does not go to base is
@@ -260,6 +261,17 @@ async function viewerTools(page, entry, context) {
   }, select);
   out.selectFrame = await page.evaluate(measureFrame);
   await shot('selected');
+  // A relationship selected by its id: the panel lists its two ends.
+  if (entry.tools.edge) {
+    out.edge = await page.evaluate((id) => {
+      window.c4Viewer.select(id);
+      return new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done({
+        selected: window.c4Viewer.selected(),
+        panel: [...document.querySelectorAll('#c4-selection a[data-id]')].map((a) => a.dataset.id),
+      }))));
+    }, entry.tools.edge);
+    out.edgeFrame = await page.evaluate(measureFrame);
+  }
   await page.keyboard.press('Escape');
   await nextFrames(page);
   out.escaped = await page.evaluate(() => ({ selected: window.c4Viewer.selected(),

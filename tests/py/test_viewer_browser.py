@@ -89,8 +89,9 @@ def related_ids(relationships: list[dict], element: str) -> set[str]:
 def bookshop_case(bookshop):
     model = json.loads((EXAMPLE / "model.json").read_text())
     tools = {"zooms": [["orders", 0.6], ["OrderService", 1.0], ["OrderService", 2.0]], "select": "OrderService",
-             "click": "PaymentGateway", "search": "warehouse sys"}
-    expect = {"related": related_ids(model["relationships"], "OrderService"), "found": "warehouse",
+             "edge": "orders-charge", "click": "PaymentGateway", "search": "warehouse sys"}
+    expect = {"related": related_ids(model["relationships"], "OrderService"), "ends": ["OrderService", "PaymentGateway"],
+              "found": "warehouse",
               "top": ["Bookshop", "Warehouse system", "Customer", "Store admin"]}
     return bookshop, tools, expect
 
@@ -99,10 +100,11 @@ def generated_case(tmp_path):
     elements, relationships = generated_model.nested_model(200, seed=1)
     docs = generated_model.write_docs(tmp_path / "generated", 200, seed=1)
     leaf = "sys0c0k0x0"
-    tools = {"zooms": [["sys0", 0.3], ["sys0c0", 0.6], [leaf, 1.5]], "select": leaf, "click": "sys1c1k1x0",
-             "search": "sys2c1k2x1"}
+    tools = {"zooms": [["sys0", 0.3], ["sys0c0", 0.6], [leaf, 1.5]], "select": leaf, "edge": relationships[0]["id"],
+             "click": "sys1c1k1x0", "search": "sys2c1k2x1"}
     systems = [e["name"] for e in elements if e["kind"] == "software_system"]
-    expect = {"related": related_ids(relationships, leaf), "found": "sys2c1k2x1", "top": systems}
+    expect = {"related": related_ids(relationships, leaf), "found": "sys2c1k2x1", "top": systems,
+              "ends": [relationships[0]["from_id"], relationships[0]["to_id"]]}
     return docs, tools, expect
 
 
@@ -124,7 +126,7 @@ def test_the_viewer_reads_finds_follows_and_exports_at_scale(model, viewer_built
     seen = view["tools"]
 
     # Every text drawn is readable, every label covers nothing, at fit, at each zoom and with a selection.
-    for frame in [seen["fit"], *seen["zooms"], seen["selectFrame"], seen["found"]]:
+    for frame in [seen["fit"], *seen["zooms"], seen["selectFrame"], seen["edgeFrame"], seen["found"]]:
         assert frame["texts"] and frame["minText"] >= 9 - 1e-6, frame
         assert frame["covered"] == {"box": [], "port": [], "label": []}, frame
     # Labels show where they can be read (the zoom may be bounded below that).
@@ -138,6 +140,7 @@ def test_the_viewer_reads_finds_follows_and_exports_at_scale(model, viewer_built
     assert seen["select"]["selected"] == tools["select"], seen["select"]
     assert set(seen["select"]["panel"]) == expect["related"], seen["select"]
     assert seen["select"]["panelVisible"] and "sel=" + tools["select"] in seen["select"]["hash"], seen["select"]
+    assert seen["edge"] == {"selected": tools["edge"], "panel": expect["ends"]}, seen["edge"]
     assert seen["escaped"] == {"selected": None, "panelVisible": False, "hash": seen["escaped"]["hash"]}, seen
     assert "sel=" not in seen["escaped"]["hash"], seen["escaped"]
     assert seen["clicked"] == tools["click"], seen

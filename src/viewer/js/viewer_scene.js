@@ -10,11 +10,11 @@ const EDGE = ["id", "from", "to", "label", "kind"];
 function readNodes(w, text) {
   const count = w.viewer_count(0);
   const boxes = doubles(w.viewer_node_boxes(), count * 4) || new Float64Array(0);
-  const flags = uint32s(w.viewer_node_flags(), count * 4);
+  const flags = uint32s(w.viewer_node_flags(), count * 3);
   const first = uint32s(w.viewer_text_node_first(), count);
   const nodes = new Array(count);
   for (let i = 0; i < count; i++) {
-    const node = { index: i, group: flags[4 * i] === 1, depth: flags[4 * i + 1], parent: flags[4 * i + 3] - 1,
+    const node = { index: i, group: flags[3 * i] === 1, depth: flags[3 * i + 1],
       x: boxes[4 * i], y: boxes[4 * i + 1], w: boxes[4 * i + 2], h: boxes[4 * i + 3] };
     NODE.forEach((key, k) => { node[key] = text(first[i] + k); });
     nodes[i] = node;
@@ -25,14 +25,10 @@ function readNodes(w, text) {
 function readEdges(w, text) {
   const count = w.viewer_count(1);
   const first = w.viewer_text_edge_first();
-  const labels = doubles(w.viewer_edge_labels(), count * 8) || new Float64Array(0);
   const edges = new Array(count);
   for (let i = 0; i < count; i++) {
     const edge = { index: i };
     EDGE.forEach((key, k) => { edge[key] = text(first + EDGE.length * i + k); });
-    const l = labels.subarray(8 * i, 8 * i + 8);
-    edge.labelAt = Number.isNaN(l[0]) ? null
-      : { x: l[0], y: l[1], box: { x0: l[2], y0: l[3], x1: l[4], y1: l[5] }, note: l[6] === 1, clear: l[7] === 1 };
     edges[i] = edge;
   }
   return edges;

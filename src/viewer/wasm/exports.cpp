@@ -38,9 +38,8 @@ struct State {
   std::unique_ptr<LoadedScene> loaded;
   std::string error;
   std::vector<double> node_boxes;         // x, y, w, h per node
-  std::vector<std::uint32_t> node_flags;  // group, depth, member count, parent + 1 per node
+  std::vector<std::uint32_t> node_flags;  // group, depth, member count per node
   std::vector<double> port_points;        // x, y per port
-  std::vector<double> edge_labels;        // per edge: x, y, min_x, min_y, max_x, max_y, note, clear (NaN x: none)
   TextTable texts;
   std::vector<std::uint32_t> culled;
   Focus focus;
@@ -64,25 +63,13 @@ void flatten_scene(State& s) {
   const auto& graph = s.loaded->graph();
   s.node_boxes.clear();
   s.node_flags.clear();
-  for (std::size_t i = 0; i < graph.nodes.size(); ++i) {
-    const auto& node = graph.nodes[i];
+  for (const auto& node : graph.nodes) {
     s.node_boxes.insert(s.node_boxes.end(), {node.x, node.y, node.w, node.h});
-    s.node_flags.insert(s.node_flags.end(), {node.group ? 1u : 0u, node.depth,
-                                             static_cast<std::uint32_t>(node.members.size()),
-                                             static_cast<std::uint32_t>(s.loaded->tree().parent(i) + 1)});
+    s.node_flags.insert(s.node_flags.end(),
+                        {node.group ? 1u : 0u, node.depth, static_cast<std::uint32_t>(node.members.size())});
   }
   s.port_points.clear();
   for (const auto& port : graph.ports) s.port_points.insert(s.port_points.end(), {port.x, port.y});
-  s.edge_labels.clear();
-  for (const DrawnEdge& edge : s.loaded->edges()) {
-    if (!edge.label) {
-      s.edge_labels.insert(s.edge_labels.end(), 8, std::numeric_limits<double>::quiet_NaN());
-      continue;
-    }
-    const auto& l = *edge.label;
-    s.edge_labels.insert(s.edge_labels.end(), {l.x, l.y, l.box.min_x, l.box.min_y, l.box.max_x, l.box.max_y,
-                                               edge.note ? 1.0 : 0.0, edge.label_clear ? 1.0 : 0.0});
-  }
   s.texts = text_table(graph);
 }
 
@@ -191,9 +178,6 @@ VIEWER_EXPORT(viewer_size) double viewer_size(std::uint32_t axis) {
 VIEWER_EXPORT(viewer_node_boxes) const double* viewer_node_boxes() { return state().node_boxes.data(); }
 VIEWER_EXPORT(viewer_node_flags) const std::uint32_t* viewer_node_flags() { return state().node_flags.data(); }
 VIEWER_EXPORT(viewer_port_points) const double* viewer_port_points() { return state().port_points.data(); }
-// Per edge 8 numbers: label x, y, its box, whether it is a note, whether it
-// is clear to draw; NaN when the edge has no label.
-VIEWER_EXPORT(viewer_edge_labels) const double* viewer_edge_labels() { return state().edge_labels.data(); }
 
 // The texts: one UTF-8 buffer and the (start, end) spans of every text in
 // UTF-16 units, nodes first (their first span from viewer_text_node_first),
