@@ -2,7 +2,7 @@
 // size, and the share of each layout stage. A report, not a test: run by
 // `make bench`.
 //
-//   nested_report [--profile NAME] [--sizes N,N,...] [--seed S] [--dump DIR]
+//   nested_report [--profile NAME] [--sizes N,N,...] [--seed S] [--runs K] [--dump DIR]
 //
 // Profiles: "generated" (the classic generator: every leaf a class, most
 // relationships inside a component), "team" (a real team's shape: long
@@ -108,6 +108,7 @@ int main(int argc, char** argv) {
   const std::string profile = options.contains("--profile") ? options["--profile"] : "generated";
   const std::string dump_dir = options["--dump"];
   const std::uint64_t seed = options.contains("--seed") ? std::strtoull(options["--seed"].c_str(), nullptr, 10) : 1;
+  const int runs = options.contains("--runs") ? std::max(1, std::atoi(options["--runs"].c_str())) : 3;
   const std::vector<std::size_t> sizes =
       options.contains("--sizes") ? parse_sizes(options["--sizes"]) : default_sizes(profile);
 
@@ -117,10 +118,11 @@ int main(int argc, char** argv) {
   for (std::size_t size : sizes) {
     GeneratedModel m = generate(profile, size, seed);
     StageTimes times;
-    // The best of three runs, so a busy machine disturbs the figure less.
+    // The best of three runs (or --runs), so a busy machine disturbs the
+    // figure less.
     double best = 1e9;
     std::size_t nodes = 0;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < runs; ++run) {
       StageTimes run_times;
       double start = cpu_seconds();
       auto graph = borvane::scene::build_matryoshka(m.elements, m.relationships, std::nullopt, &run_times);

@@ -77,11 +77,14 @@ TEST(Minla, FastSearchesMatchThePlainOnes) {
   // Exhaustive up to 10 items (10 itself once: the plain enumeration is
   // slow), swaps beyond.
   constexpr std::size_t kSizes[] = {2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 14};
-  for (std::size_t round = 0; round < 45; ++round) {
-    const std::size_t n = round == 0 ? 10 : kSizes[round % std::size(kSizes)];
+  for (std::size_t round = 0; round < 53; ++round) {
+    // The last rounds are densely linked groups, whose many crossings and
+    // equal-cost orders the bounds of the exhaustive search must not miss.
+    const bool dense = round >= 45;
+    const std::size_t n = round == 0 ? 10 : dense ? 6 + round % 4 : kSizes[round % std::size(kSizes)];
     Weights w(n);
     std::vector<double> ext(n, 0.0), left(n, 0.0), right(n, 0.0);
-    const std::size_t links = rng.between(0, n + 3);
+    const std::size_t links = dense ? rng.between(n * n / 3, n * n) : rng.between(0, n + 3);
     for (std::size_t k = 0; k < links; ++k) {
       std::size_t a = rng.between(0, n - 1), b = rng.between(0, n - 1);
       if (a != b) w.add_symmetric(a, b, static_cast<double>(rng.between(1, 3)));

@@ -214,6 +214,32 @@ TEST(NestedLayout, NormalisationShiftsRightButNotDown) {
   EXPECT_EQ(g.edges[0].points[0].first, 36);
 }
 
+TEST(NestedLayout, VerticalNormalisationBringsWhatLiesAboveIntoTheDrawing) {
+  SceneGraph g;
+  SceneNode n;
+  n.y = -30;
+  g.nodes.push_back(n);
+  SceneEdge e;
+  e.label = "x";
+  e.label_y = 12;  // its box reaches up to 1
+  e.points = {{20, 5}};
+  g.edges.push_back(e);
+  g.ports.push_back({"p", "n", 0, -2});
+  normalize_vertically(g);
+  EXPECT_EQ(g.nodes[0].y, 24);
+  EXPECT_EQ(g.edges[0].points[0].second, 59);
+  EXPECT_EQ(g.edges[0].label_y, 66);
+  EXPECT_EQ(g.ports[0].y, 52);
+
+  // A drawing that starts at y = 24 or lower down stays where it is.
+  SceneGraph low;
+  SceneNode m;
+  m.y = 40;
+  low.nodes.push_back(m);
+  normalize_vertically(low);
+  EXPECT_EQ(low.nodes[0].y, 40);
+}
+
 TEST(NestedLayout, DrawingSizeCoversRoutesAndLabels) {
   SceneGraph g;
   SceneEdge e;

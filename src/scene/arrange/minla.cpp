@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <numeric>
@@ -77,22 +78,27 @@ Pull directed_pull(std::size_t n, std::span<const double> left, std::span<const 
 // weights with small integers, so for whole-number weights (all the layout
 // produces) they are exact and the result equals that of the full
 // enumeration.
+//
+// The cost of a placement is kept up as items are placed: a new link from
+// place k back to place p crosses exactly the placed links that span p
+// strictly (k lies beyond every placed item), so a count per place of the
+// links spanning it gives the new crossings at once.
 class BranchAndBound {
  public:
   BranchAndBound(std::size_t n, const Weights& w, const Pull& pull, std::span<const std::string> labels, double limit)
-      : n_(n), w_(w), pull_(pull), limit_(limit), arcs_(arcs_of(w)), pos_(n, kUnplaced), order_(n) {
+      : n_(n), pull_(pull), limit_(limit), pos_(n, kUnplaced), order_(n), links_(n), to_placed_(n, 0.0),
+        placed_at_(n, 0.0), spanning_(n, 0) {
+    for (const Arc& arc : arcs_of(w)) {
+      links_[arc.a].push_back({arc.b, arc.w});
+      links_[arc.b].push_back({arc.a, arc.w});
+    }
     by_label_.resize(n);
     std::iota(by_label_.begin(), by_label_.end(), std::size_t{0});
     std::stable_sort(by_label_.begin(), by_label_.end(),
                      [&](std::size_t a, std::size_t b) { return labels[a] < labels[b]; });
-    // The lowest pull an item can still get at any place from k on.
-    min_pull_from_.assign(n * (n + 1), 0.0);
-    for (std::size_t item = 0; item < n; ++item)
-      for (std::size_t k = n; k-- > 0;) {
-        double here = pull_(item, k);
-        double later = k + 1 < n ? min_pull_from_[item * (n + 1) + k + 1] : here;
-        min_pull_from_[item * (n + 1) + k] = std::min(here, later);
-      }
+    count_complete_fours(w);
+    unplaced_ = (std::size_t{1} << n) - 1;
+    least_future_costs(w);
   }
 
   Order run() {
@@ -103,38 +109,90 @@ class BranchAndBound {
  private:
   static constexpr std::size_t kUnplaced = std::numeric_limits<std::size_t>::max();
 
-  double weight(std::size_t a, std::size_t b) const { return a < b ? w_.at(a, b) : w_.at(b, a); }
+  struct Link {
+    std::size_t other;
+    double w;
+  };
+
+  // The least that the places after a set of placed items can cost in
+  // link lengths and pulls, whatever the order inside the set: the lengths
+  // counted gap by gap (every link spanning a gap adds its weight there),
+  // so that the cost after a set depends on the set alone, and the best
+  // completion of every set is found by going through the sets from the
+  // full one down.
+  void least_future_costs(const Weights& w) {
+    const std::size_t sets = std::size_t{1} << n_;
+    std::vector<double> cut(sets, 0.0);  // weight of the links leaving the set
+    for (std::size_t a = 0; a < n_; ++a)
+      for (std::size_t b = a + 1; b < n_; ++b) {
+        const double weight = w.at(a, b);
+        if (!(weight > 0)) continue;
+        for (std::size_t set = 0; set < sets; ++set)
+          if (((set >> a) & 1) != ((set >> b) & 1)) cut[set] += weight;
+      }
+    future_.assign(sets, 0.0);
+    const std::size_t full = sets - 1;
+    for (std::size_t set = full; set-- > 0;) {
+      const std::size_t place = static_cast<std::size_t>(__builtin_popcountll(set));
+      double best = std::numeric_limits<double>::infinity();
+      for (std::size_t item = 0; item < n_; ++item) {
+        if ((set >> item) & 1) continue;
+        const std::size_t next = set | (std::size_t{1} << item);
+        best = std::min(best, pull_(item, place) + (next == full ? 0.0 : cut[next]) + future_[next]);
+      }
+      future_[set] = best;
+    }
+  }
+
+  // Four items linked all with all cross once in every order (of the
+  // three ways to pair them, one always interleaves). Per set of items, the
+  // number of such fours among them: crossings their links must add.
+  void count_complete_fours(const Weights& w) {
+    const auto linked = [&](std::size_t a, std::size_t b) { return w.at(std::min(a, b), std::max(a, b)) > 0; };
+    std::vector<std::size_t> fours;
+    for (std::size_t a = 0; a < n_; ++a)
+      for (std::size_t b = a + 1; b < n_; ++b)
+        for (std::size_t c = b + 1; c < n_; ++c)
+          for (std::size_t d = c + 1; d < n_; ++d)
+            if (linked(a, b) && linked(a, c) && linked(a, d) && linked(b, c) && linked(b, d) && linked(c, d))
+              fours.push_back((std::size_t{1} << a) | (std::size_t{1} << b) | (std::size_t{1} << c) | (std::size_t{1} << d));
+    fours_within_.assign(std::size_t{1} << n_, 0);
+    if (fours.empty()) return;
+    for (std::size_t set = 0; set < fours_within_.size(); ++set)
+      for (std::size_t four : fours)
+        if ((set & four) == four) ++fours_within_[set];
+  }
 
   // The exact cost of placing `item` at place k given the items at 0..k-1:
   // its links to them, the crossings its links add, and its pull.
   double placement_cost(std::size_t item, std::size_t k) const {
-    double cost = pull_(item, k);
-    for (const Arc& new_arc : arcs_) {
-      std::size_t other = new_arc.a == item ? new_arc.b : new_arc.b == item ? new_arc.a : kUnplaced;
-      if (other == kUnplaced || pos_[other] == kUnplaced) continue;
-      cost += new_arc.w * static_cast<double>(k - pos_[other]);
-      for (const Arc& old_arc : arcs_) {
-        if (old_arc.a == item || old_arc.b == item) continue;
-        if (pos_[old_arc.a] == kUnplaced || pos_[old_arc.b] == kUnplaced) continue;
-        if (spans_cross(pos_[other], k, pos_[old_arc.a], pos_[old_arc.b])) cost += kCrossingCost;
-      }
-    }
-    return cost;
+    double crossings = 0;
+    for (const Link& link : links_[item])
+      if (pos_[link.other] != kUnplaced) crossings += static_cast<double>(spanning_[pos_[link.other]]);
+    return pull_(item, k) + to_placed_[item] * static_cast<double>(k) - placed_at_[item] + kCrossingCost * crossings;
   }
 
-  // What the unplaced items cost at least once k items are placed.
-  double remaining_bound(std::size_t k) const {
-    double bound = 0;
-    for (const Arc& arc : arcs_) {
-      bool a_in = pos_[arc.a] != kUnplaced, b_in = pos_[arc.b] != kUnplaced;
-      if (a_in && b_in) continue;
-      if (a_in) bound += arc.w * static_cast<double>(k - pos_[arc.a]);
-      else if (b_in) bound += arc.w * static_cast<double>(k - pos_[arc.b]);
-      else bound += arc.w;
+  void place(std::size_t item, std::size_t k, int sign) {
+    for (const Link& link : links_[item]) {
+      const std::size_t p = pos_[link.other];
+      if (p == kUnplaced) {
+        to_placed_[link.other] += sign * link.w;
+        placed_at_[link.other] += sign * link.w * static_cast<double>(k);
+      } else {
+        for (std::size_t q = p + 1; q < k; ++q) spanning_[q] += sign;
+      }
     }
+  }
+
+  // What the unplaced items cost at least once k items are placed: every
+  // link to a placed item its length up to place k, the least the places
+  // from k on can cost in lengths and pulls, and a crossing for every four
+  // unplaced items linked all with all.
+  double remaining_bound(std::size_t k) const {
+    double bound = future_[~unplaced_ & ((std::size_t{1} << n_) - 1)];
     for (std::size_t item = 0; item < n_; ++item)
-      if (pos_[item] == kUnplaced) bound += min_pull_from_[item * (n_ + 1) + k];
-    return bound;
+      if (pos_[item] == kUnplaced) bound += to_placed_[item] * static_cast<double>(k) - placed_at_[item];
+    return bound + kCrossingCost * fours_within_[unplaced_];
   }
 
   bool could_win(double bound) const {
@@ -153,22 +211,30 @@ class BranchAndBound {
     for (std::size_t item : by_label_) {
       if (pos_[item] != kUnplaced) continue;
       double placed = cost + placement_cost(item, k);
+      place(item, k, +1);
       pos_[item] = k;
       order_[k] = item;
+      unplaced_ &= ~(std::size_t{1} << item);
       if (could_win(placed + remaining_bound(k + 1))) search(k + 1, placed);
+      unplaced_ |= std::size_t{1} << item;
       pos_[item] = kUnplaced;
+      place(item, k, -1);
     }
   }
 
   std::size_t n_;
-  const Weights& w_;
   const Pull& pull_;
-  double limit_;  // the identity's cost: the first accepted order costs no more
-  std::vector<Arc> arcs_;
+  double limit_;  // a cost no order found first may exceed (the best known order's)
   std::vector<std::size_t> pos_;
   Order order_;
+  std::vector<std::vector<Link>> links_;
+  std::vector<double> to_placed_;  // per unplaced item: weight of its links to placed items
+  std::vector<double> placed_at_;  // per unplaced item: those weights times the linked items' places
+  std::vector<int> spanning_;      // per place: placed links spanning it strictly
+  std::size_t unplaced_ = 0;       // the unplaced items as a bit set
+  std::vector<std::uint32_t> fours_within_;  // per bit set of items: complete fours among them
   std::vector<std::size_t> by_label_;
-  std::vector<double> min_pull_from_;
+  std::vector<double> future_;  // per set of placed items: the least the later places can cost
   Order best_;
   double best_cost_ = 0;
 };
@@ -270,7 +336,13 @@ Order best_order(std::size_t n, const Weights& w, const Pull& pull, std::span<co
   Order identity(n);
   std::iota(identity.begin(), identity.end(), std::size_t{0});
   double identity_cost = pulled_cost(identity, w, pull);
-  if (n <= kExhaustiveLimit) return BranchAndBound(n, w, pull, labels, identity_cost).run();
+  if (n <= kExhaustiveLimit) {
+    // An order the swap search finds quickly caps the costs worth looking
+    // at from the start; the search still returns the first order in label
+    // sequence of the lowest cost, which costs no more than that cap.
+    double cap = std::min(identity_cost, pulled_cost(SwapSearch(n, w, pull).run(identity_cost), w, pull));
+    return BranchAndBound(n, w, pull, labels, cap).run();
+  }
   return SwapSearch(n, w, pull).run(identity_cost);
 }
 

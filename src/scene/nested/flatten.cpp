@@ -11,6 +11,8 @@ namespace {
 
 constexpr double kLeftMargin = 24;
 constexpr double kLabelLeftPad = 4;
+constexpr double kTopMargin = 24;
+constexpr double kLabelTopPad = 11;  // a label's box reaches this far above its baseline
 constexpr double kMargin = 48;
 constexpr double kMinWidth = 480;
 constexpr double kMinHeight = 360;
@@ -55,6 +57,24 @@ void normalize_horizontally(SceneGraph& graph) {
     if (!e.label.empty()) e.label_x += shift;
   }
   for (ScenePort& p : graph.ports) p.x += shift;
+}
+
+void normalize_vertically(SceneGraph& graph) {
+  double m = kTopMargin;
+  for (const SceneNode& n : graph.nodes) m = std::min(m, n.y);
+  for (const SceneEdge& e : graph.edges) {
+    for (const Point& p : e.points) m = std::min(m, p.second);
+    if (!e.label.empty()) m = std::min(m, e.label_y - kLabelTopPad);
+  }
+  for (const ScenePort& p : graph.ports) m = std::min(m, p.y);
+  if (!(m < kTopMargin)) return;
+  const double shift = kTopMargin - m;
+  for (SceneNode& n : graph.nodes) n.y += shift;
+  for (SceneEdge& e : graph.edges) {
+    for (Point& p : e.points) p.second += shift;
+    if (!e.label.empty()) e.label_y += shift;
+  }
+  for (ScenePort& p : graph.ports) p.y += shift;
 }
 
 void set_drawing_size(SceneGraph& graph) {

@@ -16,6 +16,12 @@ void flatten_cell(const Cell& cell, std::vector<SceneNode>& nodes, double offset
 // port) lies left of x = 24.
 void normalize_horizontally(SceneGraph& graph);
 
+// The same downwards: routes and labels that climb above the boxes (over
+// the top of a row, say) would otherwise lie above the drawing, where the
+// viewer's fit cannot see them. A drawing that reaches no higher than
+// y = 24 is left as it is.
+void normalize_vertically(SceneGraph& graph);
+
 // The drawing size: everything drawn plus a margin of 48, at least 528 x 408.
 void set_drawing_size(SceneGraph& graph);
 

@@ -38,6 +38,7 @@ void run_layout_loop(LayoutState& state) {
     for (const Stage& stage : iteration_stages()) run_stage(stage, state);
     if (!state.boosts_changed) break;
   }
+  for (const Stage& stage : finishing_stages()) run_stage(stage, state);
   if (state.times) state.times->iterations += std::min(state.iteration + 1, kMaxIterations);
 }
 
@@ -70,6 +71,7 @@ SceneGraph build_matryoshka(std::span<const Element> elements, std::span<const R
   graph.mode = ViewMode::All;
   graph.focus = focus;
   normalize_horizontally(graph);
+  normalize_vertically(graph);
   graph.ports = ports_from_edge_ends(graph.edges);
   set_drawing_size(graph);
   return graph;

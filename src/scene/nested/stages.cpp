@@ -94,7 +94,8 @@ void stage_gap_requests(LayoutState& s) {
   s.requests = {};
 }
 
-const std::array<Stage, 18> kStages{{
+// The loop's stages: what decides the gaps.
+const std::array<Stage, 12> kIterationStages{{
     {"pack", stage_pack},
     {"arrange", stage_arrange},
     {"flatten", stage_flatten},
@@ -102,17 +103,25 @@ const std::array<Stage, 18> kStages{{
     {"labels", stage_labels},
     {"repair", stage_repair},
     {"patterns", stage_patterns},
-    {"reroute", stage_reroute},
-    {"straighten", stage_straighten},
     {"labels_again", stage_labels},
     {"patterns_again", stage_patterns},
+    {"notes_again", stage_notes},
+    {"ports", stage_ports},
+    {"gap_requests", stage_gap_requests},
+}};
+
+// Once the gaps are settled: the repairs of the final routes and labels.
+const std::array<Stage, 10> kFinishingStages{{
+    {"reroute", stage_reroute},
+    {"straighten", stage_straighten},
+    {"labels_final", stage_labels},
+    {"patterns_final", stage_patterns},
     {"square_ends", stage_square_ends},
     {"separate_runs", stage_separate_runs},
     {"square_ends_again", stage_square_ends_again},
-    {"notes_again", stage_notes},
-    {"ports", stage_ports},
+    {"notes_final", stage_notes},
+    {"ports_final", stage_ports},
     {"label_rescue", stage_label_rescue},
-    {"gap_requests", stage_gap_requests},
 }};
 
 }  // namespace
@@ -126,7 +135,9 @@ void StageTimes::add(std::string_view stage, std::chrono::nanoseconds spent) {
   totals.emplace_back(stage, spent);
 }
 
-const std::array<Stage, 18>& iteration_stages() { return kStages; }
+std::span<const Stage> iteration_stages() { return kIterationStages; }
+
+std::span<const Stage> finishing_stages() { return kFinishingStages; }
 
 namespace {
 

@@ -1,7 +1,9 @@
 #pragma once
-// The stages of one iteration of the nested layout loop, by name and in
-// order. Each reads and writes the one `LayoutState`.
+// The stages of one iteration of the nested layout loop, and those that
+// finish the layout after it, by name and in order. Each reads and writes
+// the one `LayoutState`.
 #include <array>
+#include <span>
 #include <string_view>
 
 #include "scene/nested/layout_state.hpp"
@@ -33,18 +35,31 @@ struct Stage {
 //   route on the lanes, where that keeps clear of foreign boxes (writes edge
 //   points).
 // labels_again, patterns_again, notes_again: the label pass on the tidied
-//   routes.
+//   routes (and labels_final, patterns_final, notes_final once more on the
+//   repaired routes after the loop).
 // square_ends, square_ends_again: move route ends whose first or last leg
 //   runs along their box's border so the route meets the box square, before
 //   and after the runs are separated (writes edge points).
 // separate_runs: moves overlapping parallel runs of different edges, both
 //   horizontal and vertical, onto tracks of their own (writes edge points).
-// ports: the port list from the route ends (writes graph.ports).
+// ports, ports_final: the port list from the route ends (writes
+//   graph.ports).
 // label_rescue: moves a label that still covers a foreign box, port or other
 //   label to the free spot nearest its route (writes label_x/y).
 // gap_requests: the room labels and routes ask for (reads edges, nodes;
 //   writes requests, boosts, boosts_changed).
-const std::array<Stage, 18>& iteration_stages();
+//
+// The loop's stages, in order: pack, arrange, flatten, route, labels,
+// repair, patterns, labels_again, patterns_again, notes_again, ports,
+// gap_requests.
+std::span<const Stage> iteration_stages();
+
+// The stages that run once after the loop, on the routes and labels of its
+// last iteration: reroute, straighten, labels_final, patterns_final,
+// square_ends, separate_runs, square_ends_again, notes_final, ports_final,
+// label_rescue. They change no box, so running them in every iteration
+// would only redo work the next iteration throws away.
+std::span<const Stage> finishing_stages();
 
 // Runs one stage, timing it when the state asks for times.
 void run_stage(const Stage& stage, LayoutState& state);

@@ -28,6 +28,7 @@ constexpr double kAimedAspects[] = {0.8, 1.0, 1.2, 1.4, 1.7, 2.0, 2.4};
 // without changing the packing's shape.
 constexpr double kSimilarSize = 0.2;
 constexpr std::size_t kSwapPasses = 8;
+constexpr std::size_t kRefinePasses = 16;
 
 bool is_person(const Cell& c) { return c.kind == ElementKind::Person; }
 
@@ -150,11 +151,19 @@ double columns_width(const std::vector<PlanColumn>& columns) {
   return columns.empty() ? 0 : columns.back().x + columns.back().width;
 }
 
-// Shelves of columns in the given order, each shelf filled while its
-// columns stay within `aimed_width`; every second shelf runs right to left,
-// so the order snakes and its neighbours stay close at the shelves' ends.
-ShelfPlan pack_shelves(std::span<const Box> boxes, std::span<const std::size_t> order, double aimed_width, double gap) {
+// Shelves of columns: shelves filled from the order while their columns
+// stay within `aimed_width`, the items of each shelf left to right by their
+// aimed x (`aim_x`), stacked in columns where they fit under the shelf's
+// tallest item.
+ShelfPlan pack_shelves(std::span<const Box> boxes, std::span<const std::size_t> order, std::span<const double> aim_x,
+                       double aimed_width, double gap) {
   const std::size_t n = order.size();
+  const auto by_aim = [&](std::size_t first, std::size_t last) {
+    std::vector<std::size_t> members(order.begin() + static_cast<std::ptrdiff_t>(first),
+                                     order.begin() + static_cast<std::ptrdiff_t>(last));
+    std::stable_sort(members.begin(), members.end(), [&](std::size_t a, std::size_t b) { return aim_x[a] < aim_x[b]; });
+    return members;
+  };
   ShelfPlan plan;
   std::size_t first = 0;
   double top = 0;
@@ -163,21 +172,18 @@ ShelfPlan pack_shelves(std::span<const Box> boxes, std::span<const std::size_t> 
     double height = boxes[order[first]].h;
     for (std::size_t next = first + 2; next <= n; ++next) {
       double h = std::max(height, boxes[order[next - 1]].h);
-      if (columns_width(stack_columns(boxes, order, first, next, h, gap)) > aimed_width) break;
+      std::vector<std::size_t> members = by_aim(first, next);
+      if (columns_width(stack_columns(boxes, members, 0, members.size(), h, gap)) > aimed_width) break;
       last = next;
       height = h;
     }
-    plan.shelves.push_back({top, height, stack_columns(boxes, order, first, last, height, gap)});
+    std::vector<std::size_t> members = by_aim(first, last);
+    plan.shelves.push_back({top, height, stack_columns(boxes, members, 0, members.size(), height, gap)});
     plan.width = std::max(plan.width, columns_width(plan.shelves.back().columns));
     top += height + gap;
     first = last;
   }
   plan.height = n ? top - gap : 0;
-  for (std::size_t s = 1; s < plan.shelves.size(); s += 2) {
-    auto& columns = plan.shelves[s].columns;
-    for (PlanColumn& c : columns) c.x = plan.width - c.x - c.width;
-    std::reverse(columns.begin(), columns.end());
-  }
   plan.x.assign(boxes.size(), 0);
   plan.y.assign(boxes.size(), 0);
   for (const PlanShelf& shelf : plan.shelves)
@@ -270,7 +276,8 @@ PersonPlan plan_persons(std::span<const Cell* const> persons, std::span<const do
 // distance between the centres of related items. Such items trade places
 // without changing the packing's shape, so a swap's gain is exact up to the
 // small differences of their sizes.
-void swap_similar(std::vector<std::size_t>& order, std::span<const Box> boxes, const ShelfPlan& placed,
+void swap_similar(std::vector<std::size_t>& order, std::vector<double>& aim_x, std::span<const Box> boxes,
+                  const ShelfPlan& placed,
                   std::span<const std::size_t> items, const TopLevelAffinity& affinity,
                   std::span<const std::size_t> item_of_root) {
   const std::size_t n = order.size();
@@ -309,6 +316,7 @@ void swap_similar(std::vector<std::size_t>& order, std::span<const Box> boxes, c
         std::swap(cy[a], cy[b]);
         std::swap(order[slot[a]], order[slot[b]]);
         std::swap(slot[a], slot[b]);
+        std::swap(aim_x[a], aim_x[b]);
         improved = true;
       }
     }
@@ -336,17 +344,20 @@ class Packer {
 
   channels::ShelfLayout arrange() {
     std::vector<std::size_t> order = affinity_order(items_, affinity_, item_of_root_);
-    const double width = aimed_width(order);
-    ShelfPlan plan = pack_shelves(boxes_, order, width, gap_);
-    swap_similar(order, boxes_, plan, items_, affinity_, item_of_root_);
-    plan = pack_shelves(boxes_, order, width, gap_);
+    std::vector<double> aim_x(items_.size());
+    for (std::size_t k = 0; k < order.size(); ++k) aim_x[order[k]] = static_cast<double>(k);
+    const double width = aimed_width(order, aim_x);
+    ShelfPlan plan = pack_shelves(boxes_, order, aim_x, width, gap_);
+    refine(order, aim_x, plan, width);
+    swap_similar(order, aim_x, boxes_, plan, items_, affinity_, item_of_root_);
+    plan = pack_shelves(boxes_, order, aim_x, width, gap_);
     return place(plan, persons_for(plan));
   }
 
  private:
   // The shelf width whose drawing, person columns included, comes closest
   // to a screen's shape at the least area.
-  double aimed_width(std::span<const std::size_t> order) const {
+  double aimed_width(std::span<const std::size_t> order, std::span<const double> aim_x) const {
     double area = 0, widest = 0;
     for (const Box& b : boxes_) {
       area += (b.w + gap_) * (b.h + gap_);
@@ -355,7 +366,7 @@ class Packer {
     double best_score = 0, best_width = widest;
     for (double aspect : kAimedAspects) {
       const double aimed = std::max(widest, std::sqrt(area * aspect));
-      const ShelfPlan plan = pack_shelves(boxes_, order, aimed, gap_);
+      const ShelfPlan plan = pack_shelves(boxes_, order, aim_x, aimed, gap_);
       const PersonPlan persons = persons_for(plan);
       const double persons_w = static_cast<double>(persons.columns) * (persons.width + gap_);
       double w = plan.width, h = plan.height;
@@ -370,6 +381,96 @@ class Packer {
     return best_width;
   }
 
+  // Global placement: every item moves halfway towards the middle of the
+  // items and persons it relates to, and the shelves are packed again from
+  // those aims (shelves by aimed height, items in a shelf by aimed x). Items
+  // related to many others end in the middle, where their routes are
+  // shortest. The plan with the least weighted distance between related
+  // items is kept.
+  void refine(std::vector<std::size_t>& order, std::vector<double>& aim_x, ShelfPlan& plan, double width) const {
+    double best_cost = wire_cost(plan);
+    std::vector<std::size_t> best_order = order;
+    std::vector<double> best_aim = aim_x;
+    for (std::size_t pass = 0; pass < kRefinePasses; ++pass) {
+      const std::vector<double> person_y = person_wishes(plan);
+      std::vector<double> aim_y(items_.size());
+      for (std::size_t k = 0; k < items_.size(); ++k) {
+        const double cx = plan.x[k] + boxes_[k].w / 2, cy = plan.y[k] + boxes_[k].h / 2;
+        double weight = 0, sx = 0, sy = 0;
+        for (const auto& link : affinity_.links(items_[k])) {
+          const std::size_t other = item_of_root_[link.other];
+          double ox, oy;
+          if (other != SIZE_MAX) {
+            ox = plan.x[other] + boxes_[other].w / 2;
+            oy = plan.y[other] + boxes_[other].h / 2;
+          } else {
+            ox = -gap_;  // the person columns stand left of the block
+            oy = person_y[person_index(link.other)];
+          }
+          weight += link.weight;
+          sx += link.weight * ox;
+          sy += link.weight * oy;
+        }
+        aim_x[k] = weight > 0 ? (cx + sx / weight) / 2 : cx;
+        aim_y[k] = weight > 0 ? (cy + sy / weight) / 2 : cy;
+      }
+      std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return aim_y[a] < aim_y[b]; });
+      plan = pack_shelves(boxes_, order, aim_x, width, gap_);
+      const double cost = wire_cost(plan);
+      if (cost < best_cost) {
+        best_cost = cost;
+        best_order = order;
+        best_aim = aim_x;
+      }
+    }
+    order = std::move(best_order);
+    aim_x = std::move(best_aim);
+    plan = pack_shelves(boxes_, order, aim_x, width, gap_);
+  }
+
+  // The weighted distance between the centres of related items, and of
+  // items and the persons they relate to (persons at the block's left, at
+  // the height they wish for).
+  double wire_cost(const ShelfPlan& plan) const {
+    const std::vector<double> person_y = person_wishes(plan);
+    double cost = 0;
+    for (std::size_t k = 0; k < items_.size(); ++k) {
+      const double cx = plan.x[k] + boxes_[k].w / 2, cy = plan.y[k] + boxes_[k].h / 2;
+      for (const auto& link : affinity_.links(items_[k])) {
+        const std::size_t other = item_of_root_[link.other];
+        if (other == SIZE_MAX) {
+          cost += link.weight * (cx + gap_ + std::abs(cy - person_y[person_index(link.other)]));
+        } else if (other > k) {
+          cost += link.weight * (std::abs(cx - plan.x[other] - boxes_[other].w / 2) +
+                                 std::abs(cy - plan.y[other] - boxes_[other].h / 2));
+        }
+      }
+    }
+    return cost;
+  }
+
+  std::size_t person_index(std::size_t root) const {
+    return static_cast<std::size_t>(std::lower_bound(person_roots_.begin(), person_roots_.end(), root) -
+                                    person_roots_.begin());
+  }
+
+  // The height each person would like to stand at: the mean height of the
+  // items it relates to.
+  std::vector<double> person_wishes(const ShelfPlan& plan) const {
+    std::vector<double> at(persons_.size(), 0);
+    for (std::size_t p = 0; p < persons_.size(); ++p) {
+      double weight = 0, sum = 0;
+      for (const auto& link : affinity_.links(person_roots_[p])) {
+        std::size_t other = item_of_root_[link.other];
+        if (other == SIZE_MAX) continue;
+        weight += link.weight;
+        sum += link.weight * (plan.y[other] + boxes_[other].h / 2);
+      }
+      at[p] = weight > 0 ? sum / weight : 0;
+    }
+    return at;
+  }
+
   double persons_height() const {
     double h = 0;
     for (const Cell* p : persons_) h = std::max(h, p->h);
@@ -379,20 +480,11 @@ class Packer {
   // The persons' wishes (the mean height of the boxes they relate to) and
   // their place in the shelves.
   PersonPlan persons_for(const ShelfPlan& plan) const {
-    std::vector<double> at(persons_.size(), 0);
     std::vector<char> related(persons_.size(), 0);
-    for (std::size_t p = 0; p < persons_.size(); ++p) {
-      double weight = 0, sum = 0;
-      for (const auto& link : affinity_.links(person_roots_[p])) {
-        std::size_t other = item_of_root_[link.other];
-        if (other == SIZE_MAX) continue;
-        weight += link.weight;
-        sum += link.weight * (plan.y[other] + boxes_[other].h / 2);
-      }
-      related[p] = weight > 0;
-      at[p] = weight > 0 ? sum / weight : 0;
-    }
-    return plan_persons(persons_, at, related, plan, gap_);
+    for (std::size_t p = 0; p < persons_.size(); ++p)
+      for (const auto& link : affinity_.links(person_roots_[p]))
+        if (item_of_root_[link.other] != SIZE_MAX) related[p] = 1;
+    return plan_persons(persons_, person_wishes(plan), related, plan, gap_);
   }
 
   // Absolute positions of every root, and the shelves as the router sees

@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "scene/geom/box_tree.hpp"
 #include "scene/geom/collision.hpp"
 #include "scene/repair/patterns.hpp"
 
@@ -35,7 +36,7 @@ class BoxIndex {
     boxes.reserve(nodes.size());
     for (const SceneNode& n : nodes) boxes.push_back(Aabb::from_rect(n.x, n.y, n.w, n.h).expanded(margin));
     boxes_ = std::move(boxes);
-    hash_ = SpatialHash::build(boxes_, 64);
+    tree_ = BoxTree(boxes_);
   }
 
   // Whether a segment of the route runs through a box outside `own`.
@@ -61,16 +62,16 @@ class BoxIndex {
   std::vector<std::size_t> foreign_hits(std::span<const Point> route, const std::unordered_set<std::string_view>& own,
                                         std::size_t enough) const {
     std::vector<std::size_t> found;
-    // Own boxes met so far: a large one (a frame around the route) is met in
-    // every cell along the route, and comparing numbers is cheaper than
-    // looking its id up each time. The id is looked up only for a box the
-    // segment runs through, the cheaper test first.
+    // Own boxes met so far: a frame around the route is met by every
+    // segment, and comparing numbers is cheaper than looking its id up each
+    // time. The id is looked up only for a box the segment runs through, the
+    // cheaper test first.
     std::vector<std::size_t> owned;
     for (std::size_t i = 0; i + 1 < route.size() && found.size() < enough; ++i) {
       const Point a = route[i], b = route[i + 1];
       Aabb span{std::min(a.first, b.first), std::min(a.second, b.second), std::max(a.first, b.first),
                 std::max(a.second, b.second)};
-      hash_.any_in_cells(span, [&](std::size_t k) {
+      tree_.any_meeting(span, [&](std::size_t k) {
         if (std::find(owned.begin(), owned.end(), k) != owned.end() ||
             std::find(found.begin(), found.end(), k) != found.end())
           return false;
@@ -88,7 +89,7 @@ class BoxIndex {
 
   std::span<const SceneNode> nodes_;
   std::vector<Aabb> boxes_;
-  SpatialHash hash_;
+  BoxTree tree_;
 };
 
 // A replacement must not be worse than the route it replaces in the way a
@@ -97,6 +98,9 @@ struct ForeignBoxes {
   const BoxIndex& boxes;
   const std::unordered_set<std::string_view>& own;
   bool worse(std::span<const Point> candidate, std::span<const Point> route) const {
+    // A candidate that crosses no such box is never worse; only one that
+    // does is compared with the route (the usual case is a clean candidate).
+    if (!boxes.crosses_foreign(candidate, own)) return false;
     std::size_t before = boxes.foreign_count(route, own);
     return boxes.foreign_count(candidate, own, before + 1) > before;
   }

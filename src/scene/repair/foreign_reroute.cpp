@@ -32,10 +32,6 @@ LaneEnd lane_end(const SceneNode& box, Point p, bool holds_other, bool is_source
   return {p, heading_at(nearest_side(box, p), holds_other, is_source)};
 }
 
-bool meets(const Aabb& a, const Aabb& b) {
-  return a.min_x <= b.max_x && b.min_x <= a.max_x && a.min_y <= b.max_y && b.min_y <= a.max_y;
-}
-
 Children children_of(std::span<const SceneNode> nodes, const NodeMap& map) {
   Children out;
   for (const SceneNode& n : nodes) {

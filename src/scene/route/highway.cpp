@@ -252,14 +252,20 @@ SceneEdge edge_of(const Relationship& r, const SceneNode& s, const SceneNode& t,
 // boxes meet only in the virtual root.
 std::vector<std::optional<channels::Planned>> plan_crossings(const channels::ShelfLayout& packed,
                                                              std::span<const Relationship> relationships,
-                                                             const std::vector<std::optional<Planned>>& plans) {
+                                                             const std::vector<std::optional<Planned>>& plans,
+                                                             const NodeMap& nodes) {
+  const auto centre_of = [&](std::string_view id) {
+    const SceneNode* n = node_in(nodes, id);
+    return n ? Point{centre_x(*n), centre_y(*n)} : Point{0, 0};
+  };
   std::vector<channels::Wanted> wanted;
   std::vector<std::size_t> of;
   for (std::size_t i = 0; i < relationships.size(); ++i) {
     const auto& p = plans[i];
     if (!p || p->common != kVirtualRoot || relationships[i].from_id == relationships[i].to_id) continue;
     if (p->source_chain.empty() || p->target_chain.empty()) continue;
-    wanted.push_back({p->source_chain.back(), p->target_chain.back()});
+    wanted.push_back({p->source_chain.back(), p->target_chain.back(), centre_of(p->source_chain.front()),
+                      centre_of(p->target_chain.front())});
     of.push_back(i);
   }
   channels::Plans planned = channels::plan_routes(packed, wanted);
@@ -366,7 +372,7 @@ HighwayEdges route_all_highway(std::span<const SceneNode> nodes, std::span<const
   // The crossings between top-level boxes of a packed top level, planned
   // together so that each gets a track of its own.
   std::vector<std::optional<channels::Planned>> crossings(relationships.size());
-  if (packed) crossings = plan_crossings(*packed, relationships, plans);
+  if (packed) crossings = plan_crossings(*packed, relationships, plans, router.node_map);
 
   // Phase 4: routing.
   HighwayEdges out;

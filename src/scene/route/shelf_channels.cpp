@@ -237,14 +237,23 @@ std::vector<int> reach_of(const Graph& g, const Face& f) {
   return out;
 }
 
-// The ways from a side into the graph: the state reached and its cost.
-std::vector<Candidate> leaving(const Graph& g, const Face& f) {
+// The coordinate along a face's line of the point a route wants to be
+// across from: its end inside the box.
+double wish_on(const Graph& g, const Face& f, Point near) {
+  const Line& l = g.lines[f.line];
+  return clamp(l.horizontal ? near.first : near.second, f.lo, f.hi);
+}
+
+// The ways from a side into the graph: the state reached and its cost. The
+// port sits across from `wish` along the side; the route runs along the
+// channel in front of the side to the node.
+std::vector<Candidate> leaving(const Graph& g, const Face& f, double wish) {
   std::vector<Candidate> out;
   const Line& l = g.lines[f.line];
   const double leg = std::abs(l.at - f.side_at);
   for (int n : reach_of(g, f)) {
     double t = along(g.nodes[n], l);
-    double at = clamp(t, f.lo, f.hi);
+    double at = std::abs(t - wish) < kSame ? t : wish;
     if (std::abs(t - at) < kSame) {
       out.push_back({n, leg, f.out, t});
     } else {
@@ -259,11 +268,11 @@ class Planner {
  public:
   explicit Planner(const Graph& g) : g_(g), crowd_(g.nodes.size() * 4, 0) {}
 
-  std::optional<Route> plan(std::string_view from, std::string_view to) {
-    auto fa = g_.boxes.find(from), fb = g_.boxes.find(to);
-    if (fa == g_.boxes.end() || fb == g_.boxes.end() || from == to) return std::nullopt;
-    if (auto direct = straight_across(fa->second, fb->second, from, to)) return direct;
-    return search(fa->second, fb->second, from, to);
+  std::optional<Route> plan(const Wanted& w) {
+    auto fa = g_.boxes.find(w.from), fb = g_.boxes.find(w.to);
+    if (fa == g_.boxes.end() || fb == g_.boxes.end() || w.from == w.to) return std::nullopt;
+    if (auto direct = straight_across(fa->second, fb->second, w.from, w.to)) return direct;
+    return search(fa->second, fb->second, w);
   }
 
  private:
@@ -286,7 +295,8 @@ class Planner {
     return std::nullopt;
   }
 
-  std::optional<Route> search(const BoxFaces& a, const BoxFaces& b, std::string_view from, std::string_view to) {
+  std::optional<Route> search(const BoxFaces& a, const BoxFaces& b, const Wanted& w) {
+    const std::string_view from = w.from, to = w.to;
     const std::size_t n = g_.nodes.size();
     const std::size_t goal_base = n * 4;
     std::vector<double> cost(goal_base + 4, kInfinity);
@@ -297,7 +307,7 @@ class Planner {
     std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
     for (int side = 0; side < 4; ++side) {
       if (a.faces[side].line < 0) continue;
-      for (const Candidate& c : leaving(g_, a.faces[side])) {
+      for (const Candidate& c : leaving(g_, a.faces[side], wish_on(g_, a.faces[side], w.from_near))) {
         std::size_t s = static_cast<std::size_t>(c.node) * 4 + static_cast<std::size_t>(c.heading);
         if (c.cost < cost[s]) {
           cost[s] = c.cost;
@@ -324,7 +334,9 @@ class Planner {
       }
       const int node = static_cast<int>(s / 4), heading = static_cast<int>(s % 4);
       if (auto it = entry_faces.find(node); it != entry_faces.end())
-        for (int side : it->second) arrive(b.faces[side], node, heading, c, s, goal_base + side, cost, before, end_at, queue);
+        for (int side : it->second)
+          arrive(b.faces[side], wish_on(g_, b.faces[side], w.to_near), node, heading, c, s, goal_base + side, cost,
+                 before, end_at, queue);
       for (int d = 0; d < 4; ++d) {
         if (d == opposite(heading)) continue;
         int next = g_.nodes[node].next[d];
@@ -359,11 +371,12 @@ class Planner {
   // The cost of ending at the target's face from a node reached with a
   // heading.
   template <typename Queue>
-  void arrive(const Face& f, int node, int heading, double c, std::size_t s, std::size_t goal, std::vector<double>& cost,
-              std::vector<std::size_t>& before, std::vector<double>& end_at, Queue& queue) const {
+  void arrive(const Face& f, double wish, int node, int heading, double c, std::size_t s, std::size_t goal,
+              std::vector<double>& cost, std::vector<std::size_t>& before, std::vector<double>& end_at,
+              Queue& queue) const {
     const Line& l = g_.lines[f.line];
     const double t = along(g_.nodes[node], l);
-    const double at = clamp(t, f.lo, f.hi);
+    const double at = std::abs(t - wish) < kSame ? t : wish;
     const int in = opposite(f.out);
     double extra = std::abs(l.at - f.side_at);
     if (std::abs(t - at) < kSame) {
@@ -647,7 +660,7 @@ Plans plan_routes(const ShelfLayout& layout, std::span<const Wanted> wanted) {
   std::vector<Route> routes;
   std::vector<std::size_t> wanted_of;
   for (std::size_t i = 0; i < wanted.size(); ++i) {
-    if (auto r = planner.plan(wanted[i].from, wanted[i].to)) {
+    if (auto r = planner.plan(wanted[i])) {
       routes.push_back(std::move(*r));
       wanted_of.push_back(i);
     }

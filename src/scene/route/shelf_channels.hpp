@@ -52,10 +52,16 @@ struct ShelfLayout {
   double gap = 0;  // between shelves, columns and stacked boxes
 };
 
-// One route to plan: between two boxes of the layout.
+// One route to plan: between two boxes of the layout, for a relationship
+// whose ends lie at `from_near` inside the first and `to_near` inside the
+// second (the centres of the boxes the route finally connects). Ports are
+// placed across from those points where the sides allow, so the route
+// leaves and enters its boxes as straight as it can.
 struct Wanted {
   std::string_view from;
   std::string_view to;
+  Point from_near;
+  Point to_near;
 };
 
 // A planned route: the points from a port on the source box's border to a
