@@ -61,13 +61,13 @@ class Writer {
     out_ += "\">\n<rect class=\"background\" width=\"100%\" height=\"100%\" fill=\"";
     colour(style::kBackground);
     out_ += "\"/>\n<g transform=\"matrix(";
-    number(c.scale);
+    exact(c.scale);
     out_ += " 0 0 ";
-    number(c.scale);
+    exact(c.scale);
     out_ += ' ';
-    number(c.tx);
+    exact(c.tx);
     out_ += ' ';
-    number(c.ty);
+    exact(c.ty);
     out_ += ")\">\n";
     for (const Primitive& p : list_.items) primitive(p);
     out_ += "</g>\n</svg>\n";
@@ -75,10 +75,18 @@ class Writer {
   }
 
  private:
+  // Coordinates in hundredths of a unit, which no zoom shows.
   void number(double v) {
     const double rounded = std::round(v * 100) / 100;
     char buffer[32];
     const auto done = std::to_chars(buffer, buffer + sizeof buffer, rounded == 0 ? 0.0 : rounded);
+    out_.append(buffer, done.ptr);
+  }
+
+  // The camera in full: rounding the scale would shift the whole drawing.
+  void exact(double v) {
+    char buffer[32];
+    const auto done = std::to_chars(buffer, buffer + sizeof buffer, v);
     out_.append(buffer, done.ptr);
   }
 
