@@ -46,6 +46,7 @@ from wsgiref.simple_server import WSGIRequestHandler, WSGIServer, make_server
 
 from borvane_c4 import _native, viewer_files
 from borvane_c4.live_docs import LiveDocs
+from borvane_c4.page_cache import PageCache
 
 StartResponse = Callable[..., Any]
 Environ = dict[str, Any]
@@ -343,6 +344,7 @@ class WebApp:
             os.environ[MERMAID_URL_VARIABLE] = self.mermaid_url()
         self.docs = LiveDocs(docs_dir) if docs_dir is not None else None
         self.known = KnownElements()
+        self.pages = PageCache()
 
     def mermaid_url(self) -> str:
         """Address of the local Mermaid module as the pages must import it."""
@@ -420,11 +422,20 @@ class WebApp:
         else:
             self.check_parent(layer, parent, renderer)
         try:
-            return _native.render_view_html(layer, parent, self.public_base or "", mode, renderer)
+            return self.built(("view", layer, parent, mode, renderer),
+                              lambda: _native.render_view_html(layer, parent, self.public_base or "", mode, renderer))
         except ValueError as error:
             raise module_error(error) from None
         except NotImplementedError:
             raise HttpError(501, f"this view ({self.describe_view(layer, mode)}) cannot be drawn yet") from None
+
+    def built(self, key: tuple[str | None, ...], build: Callable[[], str]) -> str:
+        """A page of the bound docs, built once per binding of them; without
+        a docs directory of its own the app cannot tell when the workspace
+        changes, so it builds every page afresh."""
+        if self.docs is None:
+            return build()
+        return self.pages.get(self.docs.generation, key, build)
 
     # -- the view query ------------------------------------------------------
 
@@ -473,7 +484,7 @@ class WebApp:
         """A decision or flow page, with relative links unless a public base is set."""
         base = self.public_base or self.placeholder
         try:
-            page = render(*ids, base)
+            page = self.built((render.__name__, *ids), lambda: render(*ids, base))
         except ValueError as error:
             raise module_error(error) from None
         except NotImplementedError:

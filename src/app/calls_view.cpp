@@ -9,6 +9,7 @@
 #include "render/page_chrome.hpp"
 #include "render/public_base.hpp"
 #include "render/view_page.hpp"
+#include "render/view_renderer.hpp"
 #include "scene/lib.hpp"
 
 namespace borvane::app::calls {
@@ -71,11 +72,14 @@ PyObject* render_view_html(const StatePtr& state, const std::string& layer, cons
     const std::vector<domain::Element>& elements = snapshot->elements;
     const std::vector<domain::Relationship>& relationships = snapshot->relationships;
 
-    const std::string mermaid = view_mermaid(elements, relationships, view_layer, all_layers, parent_id);
+    // The page carries either the Mermaid text or the scene, never both:
+    // only the one its stage draws is computed.
+    const bool wasm = render::choose_renderer(renderer).viewer == render::Viewer::Wasm;
+    const std::string mermaid = wasm ? std::string() : view_mermaid(elements, relationships, view_layer, all_layers, parent_id);
     const std::optional<std::string> scene_layer =
         all_layers ? std::nullopt : std::optional<std::string>(view_layer.text());
     const std::string scene =
-        render::scene_json_for_view(elements, relationships, view_mode, scene_layer, parent_id);
+        wasm ? render::scene_json_for_view(elements, relationships, view_mode, scene_layer, parent_id) : std::string();
     const std::optional<std::string> up_parent = drill_up_parent(elements, parent_id);
     return render::view_html({
         .layer = view_layer,

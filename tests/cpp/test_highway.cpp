@@ -294,6 +294,81 @@ TEST(TrunkNotes, NoteBoxesCountCharactersAndLines) {
   EXPECT_EQ(note_box("", 0, 11), (Aabb{-4, 0, 12, 16}));
 }
 
+// The spreading of notes exactly as described: every pair of every pass.
+void spread_notes_plainly(std::vector<SceneEdge>& edges) {
+  struct Box {
+    double left, top, right, bottom;
+  };
+  const auto box_of = [](const SceneEdge& e) {
+    std::size_t lines = 1, longest = 0, current = 0;
+    for (char c : e.label) {
+      if (c == '\n') {
+        ++lines;
+        current = 0;
+      } else {
+        longest = std::max(longest, ++current);
+      }
+    }
+    return std::pair{Box{e.label_x - 4, e.label_y - 11, e.label_x + 5.6 * static_cast<double>(longest) + 12,
+                         e.label_y - 11 + 12.0 * static_cast<double>(lines) + 4},
+                     lines};
+  };
+  std::vector<SceneEdge*> notes;
+  for (SceneEdge& e : edges) notes.push_back(&e);
+  const auto sort = [&] {
+    std::sort(notes.begin(), notes.end(), [](const SceneEdge* a, const SceneEdge* b) {
+      return a->label_y != b->label_y ? a->label_y < b->label_y : a->id < b->id;
+    });
+  };
+  sort();
+  for (int pass = 0; pass < 64; ++pass) {
+    bool moved = false;
+    for (std::size_t i = 0; i < notes.size(); ++i)
+      for (std::size_t j = i + 1; j < notes.size(); ++j) {
+        auto [a, la] = box_of(*notes[i]);
+        auto [b, lb] = box_of(*notes[j]);
+        if (!(a.left - 4 < b.right && a.right > b.left - 4 && a.top - 4 < b.bottom + 4 && b.top - 4 < a.bottom + 4))
+          continue;
+        const bool b_lower = notes[j]->label_y >= notes[i]->label_y;
+        SceneEdge* lower = b_lower ? notes[j] : notes[i];
+        const double wanted = (b_lower ? notes[i]->label_y : notes[j]->label_y) + 12.0 * static_cast<double>(b_lower ? la : lb) + 22;
+        if (wanted > lower->label_y + 0.5) {
+          lower->label_y = wanted;
+          moved = true;
+        }
+      }
+    if (!moved) break;
+    sort();
+  }
+}
+
+// Notes spread as the plain pairwise passes spread them, on crowds of notes
+// at random places (many overlapping, many apart).
+TEST(TrunkNotes, SpreadingMatchesThePlainPairwisePasses) {
+  bench::Lcg rng(7);
+  for (int round = 0; round < 20; ++round) {
+    std::vector<SceneEdge> edges;
+    const std::size_t count = rng.between(2, 120);
+    const double spread = static_cast<double>(rng.between(50, 3000));
+    for (std::size_t k = 0; k < count; ++k) {
+      const double x = rng.unit() * spread, y = rng.unit() * spread;
+      edges.push_back(edge_at("e" + std::to_string(k), "x", "y", {{x, y}, {x + 40 + rng.unit() * 300, y}},
+                              rng.between(0, 2) == 0 ? "two\nlines" : "a longer note " + std::to_string(k)));
+    }
+    std::vector<SceneEdge> plain = edges;
+    place_magistral_onramp_notes(edges, {}, {});
+    for (SceneEdge& e : plain) {  // each route is one segment: the note starts 14 above its middle
+      e.label_x = (e.points[0].first + e.points[1].first) / 2;
+      e.label_y = e.points[0].second - 14;
+    }
+    spread_notes_plainly(plain);
+    for (std::size_t k = 0; k < edges.size(); ++k) {
+      EXPECT_EQ(edges[k].label_x, plain[k].label_x) << "round " << round;
+      EXPECT_EQ(edges[k].label_y, plain[k].label_y) << "round " << round;
+    }
+  }
+}
+
 TEST(TrunkNotes, WhichEdgesAreTrunks) {
   std::vector<SceneNode> nodes;
   auto add = [&](std::string id, ElementKind kind, std::optional<std::string> parent, bool group) {

@@ -126,13 +126,22 @@ void sort_notes(std::vector<Note>& notes) {
 
 // Pushes the lower of every pair of overlapping notes below the upper one;
 // tells whether any note moved.
+//
+// Notes only ever move down, and the list is sorted by height when a pass
+// starts, so once a later note started a pass too far below note a to
+// touch it, no note after it can touch a either: none of them lies above a,
+// so a cannot move down towards them. The rest of a's pairs are skipped.
 bool spread_pass(std::vector<Note>& notes) {
   bool moved = false;
+  std::vector<double> start_y(notes.size());
+  for (std::size_t k = 0; k < notes.size(); ++k) start_y[k] = notes[k].edge->label_y;
   for (std::size_t i = 0; i < notes.size(); ++i)
     for (std::size_t j = i + 1; j < notes.size(); ++j) {
       SceneEdge* a = notes[i].edge;
       SceneEdge* b = notes[j].edge;
-      NoteBox box_a = note_box(notes[i]), box_b = note_box(notes[j]);
+      NoteBox box_a = note_box(notes[i]);
+      if (start_y[j] - 11 - kNoteMargin >= box_a.bottom + kNoteMargin) break;
+      NoteBox box_b = note_box(notes[j]);
       if (!conflict(box_a, box_b)) continue;
       bool b_lower = b->label_y >= a->label_y;
       SceneEdge* lower = b_lower ? b : a;

@@ -114,7 +114,9 @@ struct Router {
   bus::RailMap left_rails;
   bus::RailMap right_rails;
 
-  RouteContext context(const Planned& p) { return {node_map, ports, nodes, taken, p.lane, p.common}; }
+  ChildIndex children;
+
+  RouteContext context(const Planned& p) { return {node_map, ports, nodes, taken, p.lane, p.common, &children}; }
 
   std::optional<RouteResult> highway_path(const Planned& p) {
     RouteContext ctx = context(p);
@@ -342,7 +344,7 @@ Relation relation_of(const std::optional<std::string>& description) {
 HighwayEdges route_all_highway(std::span<const SceneNode> nodes, std::span<const Relationship> relationships,
                                const ParentMap& parent_of, const CommonAncestor& common_ancestor,
                                const channels::ShelfLayout* packed) {
-  Router router{nodes, parent_of, {}, {}, {}, {}, {}};
+  Router router{nodes, parent_of, {}, {}, {}, {}, {}, index_children(nodes)};
   for (const SceneNode& n : nodes) router.node_map.emplace(n.id, &n);
 
   // Phase 1: chains, usage and lanes.

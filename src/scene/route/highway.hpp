@@ -102,6 +102,13 @@ std::vector<Point> channel_between(const SceneNode& a, const SceneNode& b, std::
 // root) except the excluded ids, grown by 4.
 std::vector<Aabb> obstacles_children(std::span<const SceneNode> nodes, std::string_view parent,
                                      std::span<const std::string_view> excluded);
+// The same, from the route context's index of children when it has one.
+std::vector<Aabb> obstacles_children(const RouteContext& ctx, std::string_view parent,
+                                     std::span<const std::string_view> excluded);
+// The index of children that `obstacles_children` reads: the nodes under
+// their parent, and the top-level nodes under the virtual root, in node
+// order.
+ChildIndex index_children(std::span<const SceneNode> nodes);
 
 // The points without duplicates, back-tracks and collinear middle points.
 std::vector<Point> clean_polyline(std::span<const Point> points);

@@ -91,7 +91,7 @@ std::vector<Point> crossing(RouteContext& ctx, const SceneNode& a, const SceneNo
                             const Port& to) {
   std::vector<Point> channel = channel_between(a, b, ctx.lane, from.x, from.y, to.x, to.y);
   const std::string_view ends[] = {a.id, b.id};
-  std::vector<Aabb> others = obstacles_children(ctx.node_list, ctx.common_ancestor, ends);
+  std::vector<Aabb> others = obstacles_children(ctx, ctx.common_ancestor, ends);
   if (!hits_any(channel, others)) return channel;
   return route_port_to_port_stubbed(from, to, others, kClearance, kFirstStub);
 }
@@ -118,7 +118,7 @@ std::optional<Port> descend(RouteContext& ctx, std::span<const std::string_view>
       entry = *fresh;
     }
     const std::string_view excluded[] = {child->id};
-    std::vector<Aabb> obstacles = obstacles_children(ctx.node_list, target_chain[k - 1], excluded);
+    std::vector<Aabb> obstacles = obstacles_children(ctx, target_chain[k - 1], excluded);
     double stub = k == 2 ? kFirstStub : kLevelStub;
     std::vector<Point> piece = route_port_to_port_stubbed(*inner, entry, obstacles, kClearance, stub);
     std::reverse(piece.begin(), piece.end());
@@ -131,11 +131,11 @@ std::optional<Port> descend(RouteContext& ctx, std::span<const std::string_view>
 
 // The boxes a route through a chain of boxes keeps clear of: the other
 // children of every box of the chain above its first one, grown by 4.
-std::vector<Aabb> chain_siblings(std::span<const SceneNode> nodes, std::span<const std::string_view> chain) {
+std::vector<Aabb> chain_siblings(const RouteContext& ctx, std::span<const std::string_view> chain) {
   std::vector<Aabb> out;
   for (std::size_t k = 1; k < chain.size(); ++k) {
     const std::string_view inner[] = {chain[k - 1]};
-    std::vector<Aabb> boxes = obstacles_children(nodes, chain[k], inner);
+    std::vector<Aabb> boxes = obstacles_children(ctx, chain[k], inner);
     out.insert(out.end(), boxes.begin(), boxes.end());
   }
   return out;
@@ -156,6 +156,28 @@ std::optional<std::vector<Point>> lanes_between(const Port& from, PortSide from_
 }
 
 }  // namespace
+
+std::vector<Aabb> obstacles_children(const RouteContext& ctx, std::string_view parent,
+                                     std::span<const std::string_view> excluded) {
+  if (!ctx.children) return obstacles_children(ctx.node_list, parent, excluded);
+  std::vector<Aabb> boxes;
+  auto it = ctx.children->find(parent);
+  if (it == ctx.children->end()) return boxes;
+  for (const SceneNode* n : it->second) {
+    if (std::find(excluded.begin(), excluded.end(), n->id) != excluded.end()) continue;
+    boxes.push_back(Aabb::from_rect(n->x, n->y, n->w, n->h).expanded(kObstacleGrow));
+  }
+  return boxes;
+}
+
+ChildIndex index_children(std::span<const SceneNode> nodes) {
+  ChildIndex index;
+  for (const SceneNode& n : nodes) {
+    if (n.depth == 0) index[kVirtualRoot].push_back(&n);
+    if (n.parent_id && !n.parent_id->empty()) index[*n.parent_id].push_back(&n);
+  }
+  return index;
+}
 
 std::vector<Aabb> obstacles_children(std::span<const SceneNode> nodes, std::string_view parent,
                                      std::span<const std::string_view> excluded) {
@@ -242,7 +264,7 @@ std::optional<RouteResult> route_siblings(std::string_view source, std::string_v
   std::optional<Port> to = facing_port(ctx, *t, centre(*s));
   if (!to) return std::nullopt;
   const std::string_view ends[] = {source, target};
-  std::vector<Aabb> obstacles = obstacles_children(ctx.node_list, parent, ends);
+  std::vector<Aabb> obstacles = obstacles_children(ctx, parent, ends);
   std::vector<Point> route = route_port_to_port_stubbed(*from, *to, obstacles, kClearance, kSiblingStub);
   if (ctx.lane != 0 && route.size() >= 2) route = shift_longest_segment(route, lane_offset(ctx.lane) * kSiblingLane);
   return RouteResult{*from, *to, clean_polyline(route)};
@@ -269,7 +291,7 @@ std::optional<RouteResult> route_highway_path(std::span<const std::string_view> 
     std::optional<Port> exit = facing_port(ctx, *e, cb);
     if (!exit) return std::nullopt;
     const std::string_view inner[] = {source_chain[k - 1]};
-    std::vector<Aabb> obstacles = obstacles_children(ctx.node_list, e->id, inner);
+    std::vector<Aabb> obstacles = obstacles_children(ctx, e->id, inner);
     append_poly(route, route_port_to_port_stubbed(current, *exit, obstacles, kClearance, k == 1 ? kFirstStub : kLevelStub));
     current = *exit;
   }
@@ -307,7 +329,7 @@ std::optional<RouteResult> route_packed_path(std::span<const std::string_view> s
   if (source_chain.size() > 1) {
     from = facing_port(ctx, *source, position(crossing.from));
     if (!from) return std::nullopt;
-    std::vector<Aabb> obstacles = chain_siblings(ctx.node_list, source_chain);
+    std::vector<Aabb> obstacles = chain_siblings(ctx, source_chain);
     auto climb = lanes_between(*from, from->side, crossing.from, crossing.from.side, std::move(obstacles), {box_of(*source)});
     if (!climb) return std::nullopt;
     route = std::move(*climb);
@@ -318,7 +340,7 @@ std::optional<RouteResult> route_packed_path(std::span<const std::string_view> s
   if (target_chain.size() > 1) {
     to = facing_port(ctx, *target, position(crossing.to));
     if (!to) return std::nullopt;
-    std::vector<Aabb> obstacles = chain_siblings(ctx.node_list, target_chain);
+    std::vector<Aabb> obstacles = chain_siblings(ctx, target_chain);
     auto descent = lanes_between(crossing.to, opposite_side(crossing.to.side), *to, opposite_side(to->side),
                                  std::move(obstacles), {box_of(*target)});
     if (!descent) return std::nullopt;
@@ -339,11 +361,11 @@ std::optional<RouteResult> route_lane_path(std::span<const std::string_view> sou
   if (!from) return std::nullopt;
   std::optional<Port> to = facing_port(ctx, *target, centre(*source));
   if (!to) return std::nullopt;
-  std::vector<Aabb> obstacles = chain_siblings(ctx.node_list, source_chain);
-  std::vector<Aabb> more = chain_siblings(ctx.node_list, target_chain);
+  std::vector<Aabb> obstacles = chain_siblings(ctx, source_chain);
+  std::vector<Aabb> more = chain_siblings(ctx, target_chain);
   obstacles.insert(obstacles.end(), more.begin(), more.end());
   const std::string_view tops[] = {source_chain.back(), target_chain.back()};
-  more = obstacles_children(ctx.node_list, ctx.common_ancestor, tops);
+  more = obstacles_children(ctx, ctx.common_ancestor, tops);
   obstacles.insert(obstacles.end(), more.begin(), more.end());
   auto route = lanes_between(*from, from->side, *to, opposite_side(to->side), std::move(obstacles),
                              {box_of(*source), box_of(*target)});

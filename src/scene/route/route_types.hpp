@@ -19,6 +19,9 @@ namespace borvane::scene {
 using NodeMap = std::unordered_map<std::string_view, const SceneNode*>;
 using PortLists = std::unordered_map<std::string_view, std::vector<Port>>;
 using TakenPorts = std::unordered_set<std::string>;
+// The boxes of every parent in node order; the top-level boxes under the
+// virtual root (the empty id).
+using ChildIndex = std::unordered_map<std::string_view, std::vector<const SceneNode*>>;
 
 // A routed connection: the ports at its two ends and the points between.
 struct RouteResult {
@@ -35,6 +38,7 @@ struct RouteContext {
   TakenPorts& taken;
   std::size_t lane = 0;
   std::string_view common_ancestor;  // of the relationship's two boxes
+  const ChildIndex* children = nullptr;  // when set, looked up instead of scanning the node list
 };
 
 // Lane k as a signed multiple of the lane spacing: 0, +1, -1, +2, -2, ...
