@@ -68,7 +68,8 @@ def layer_and_code_scenes(tmp: Path) -> dict[str, str]:
 
 
 def nested_scene() -> str:
-    """8 systems x 5 containers x 5 components x 9 classes (2,048 boxes), 1,800 routed edges."""
+    """8 systems x 5 containers x 5 components x 9 classes (2,048 boxes), 2,400 routed edges: 1,200 between
+    neighbouring classes and 1,200 more from classes of one component to the same classes of the next."""
     nodes, edges, ports = [], [], []
     leaf_w, leaf_h, pad, band = 180, 88, 16, 34
 
@@ -105,6 +106,15 @@ def nested_scene() -> str:
                                       "from_port": eid + "a", "to_port": eid + "b", "label_x": a[0] - 40,
                                       "label_y": a[1] - 14, "edge_kind": ["assoc", "extends", "implements",
                                                                           "composition", "aggregation"][k % 5]})
+    # From the classes of a component to the same classes of the next component, up to 2,400 routes.
+    tops = [[n for n in nodes if n["id"].endswith(f"k{k}")] for k in range(9)]
+    for a, b in [pair for column in tops for pair in zip(column, column[1:])][:2400 - len(edges)]:
+        start = (a["x"] + a["w"] / 2, a["y"] + a["h"])
+        end = (b["x"] + b["w"] / 2, b["y"])
+        middle = (start[1] + end[1]) / 2
+        edges.append({"id": f"{a['id']}-{b['id']}", "from": a["id"], "to": b["id"], "label": "calls",
+                      "points": [list(start), [start[0], middle], [end[0], middle], list(end)], "from_port": "",
+                      "to_port": "", "label_x": start[0] + 6, "label_y": middle - 6, "edge_kind": "assoc"})
     width = max(n["x"] + n["w"] for n in nodes) + 40
     height = max(n["y"] + n["h"] for n in nodes) + 40
     return json.dumps({"mode": "all", "focus": None, "width": width, "height": height, "nodes": nodes,
@@ -152,8 +162,10 @@ def viewer_rows() -> list[tuple[str, float]]:
         try:
             base = f"http://127.0.0.1:{server.server_address[1]}"
             done = subprocess.run(["node", str(HERE / "bench.mjs"), base, shutil.which("chromium"), *scenes,
-                                   "--dpr2", "nested-all"],
-                                  capture_output=True, text=True, timeout=600, check=True)
+                                   "--dpr2", *scenes],
+                                  capture_output=True, text=True, timeout=900, check=False)
+            if done.returncode != 0:
+                raise RuntimeError("viewer bench failed: " + done.stderr[-2000:])
         finally:
             server.shutdown()
     rows = []
@@ -161,7 +173,8 @@ def viewer_rows() -> list[tuple[str, float]]:
         sharp = ", device pixel ratio 2" if r["ratio"] == 2 else ""
         what = f"viewer {r['name']} ({r['nodes']:,} boxes, {r['edges']:,} edges{sharp})"
         rows.append((f"{what}: first frame, parse included", r["first"]))
-        for key, zoom in (("fit", "fit zoom"), ("zoom8", "8x fit zoom")):
-            rows.append((f"{what}: frame at {zoom}, median ({r[key]['drawn']:,} drawn)", r[key]["median"]))
+        for key, zoom in (("fit", "frame at fit zoom"), ("zoom8", "frame at 8x fit zoom"),
+                          ("hover", "hover redraw at fit zoom"), ("select", "selection redraw at fit zoom")):
+            rows.append((f"{what}: {zoom}, median ({r[key]['drawn']:,} drawn)", r[key]["median"]))
             rows.append((f"  same, 95th percentile", r[key]["p95"]))
     return rows

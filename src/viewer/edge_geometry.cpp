@@ -2,36 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
-#include <unordered_map>
 
-#include "viewer/free_labels.hpp"
-#include "viewer/trunk_notes.hpp"
+#include "domain/text.hpp"
+#include "scene/labels/edge_labels.hpp"
+#include "scene/nested/trunk_notes.hpp"
+#include "scene/text/text_metrics.hpp"
 
 namespace borvane::viewer {
 
 namespace {
-
-// The width of one line: ASCII by class, every other scalar value (one
-// UTF-8 lead byte each) as "anything else".
-double line_width(std::string_view line, double font) {
-  double units = 0;
-  for (const char ch : line) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c >= 'A' && c <= 'Z') units += 0.66;
-    else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) units += 0.56;
-    else if ((c & 0xC0) != 0x80 && c != '\r') units += 0.40;
-  }
-  return units * font;
-}
-
-std::size_t line_count(std::string_view text) {
-  return 1 + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-}
-
-bool is_blank(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
-}
 
 Point centre(const Aabb& b) { return {(b.min_x + b.max_x) / 2, (b.min_y + b.max_y) / 2}; }
 
@@ -47,45 +26,61 @@ double exit_parameter(const Aabb& b, double dx, double dy) {
 
 Aabb bounds_of(const std::vector<Point>& route) {
   Aabb b{route.front().first, route.front().second, route.front().first, route.front().second};
-  for (const auto& [x, y] : route) {
-    b = {std::min(b.min_x, x), std::min(b.min_y, y), std::max(b.max_x, x), std::max(b.max_y, y)};
-  }
+  for (const auto& [x, y] : route) b = scene::united(b, {x, y, x, y});
   return b;
-}
-
-Aabb merged(const Aabb& a, const Aabb& b) {
-  return {std::min(a.min_x, b.min_x), std::min(a.min_y, b.min_y), std::max(a.max_x, b.max_x),
-          std::max(a.max_y, b.max_y)};
 }
 
 // The routed points; for an unrouted edge a straight line between the two
 // boxes' borders; empty when there is nothing to draw.
-std::vector<Point> route_of(const ViewerEdge& edge, const ViewerNode* from, const ViewerNode* to) {
+std::vector<Point> route_of(const scene::SceneEdge& edge, std::int32_t from, std::int32_t to,
+                            const scene::SceneGraph& graph) {
   if (edge.points.size() >= 2) return edge.points;
-  if (from == nullptr || to == nullptr || from == to) return {};
-  const auto ends = border_to_border(from->box, to->box);
+  if (from == kNone || to == kNone || from == to) return {};
+  const auto ends = border_to_border(box_of(graph.nodes[from]), box_of(graph.nodes[to]));
   if (!ends) return {};
   return {ends->first, ends->second};
 }
 
-}  // namespace
+// Per edge, whether its label is a trunk note: a routed trunk edge of the nested view.
+std::vector<bool> trunk_notes(const scene::SceneGraph& graph, const SceneTree& tree) {
+  if (graph.mode != scene::ViewMode::All) return std::vector<bool>(graph.edges.size(), false);
+  std::vector<bool> trunk = scene::nested::magistral_edges(graph.edges, graph.nodes, tree.parent_map());
+  for (std::size_t i = 0; i < trunk.size(); ++i) trunk[i] = trunk[i] && graph.edges[i].points.size() >= 2;
+  return trunk;
+}
 
-double text_width(std::string_view text, double font) {
-  double widest = 0;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t end = text.find('\n', start);
-    widest = std::max(widest, line_width(text.substr(start, end - start), font));
-    if (end == std::string_view::npos) return widest;
-    start = end + 1;
+// Places the labels the scene left at (0, 0) (the layer grid writes none) by
+// the engine's placer, on the drawn routes, around the labels in place.
+void place_unplaced(const scene::SceneGraph& graph, std::vector<DrawnEdge>& out, const std::vector<std::size_t>& unplaced) {
+  if (unplaced.empty()) return;
+  std::vector<scene::SceneEdge> edges;
+  edges.reserve(unplaced.size());
+  for (std::size_t e : unplaced) {
+    scene::SceneEdge copy = graph.edges[e];
+    copy.points = out[e].route;
+    edges.push_back(std::move(copy));
+  }
+  std::vector<Aabb> placed;
+  for (const DrawnEdge& drawn : out) {
+    if (drawn.label) placed.push_back(drawn.label->box);
+  }
+  scene::place_edge_labels(edges, graph.nodes, graph.ports, placed);
+  for (std::size_t k = 0; k < unplaced.size(); ++k) {
+    const scene::SceneEdge& placed_edge = edges[k];
+    out[unplaced[k]].label = EdgeLabel{placed_edge.label_x, placed_edge.label_y,
+                                       label_box_at(placed_edge.label, placed_edge.label_x, placed_edge.label_y, false)};
   }
 }
 
-Aabb text_box(std::string_view text, double x, double y, double font) {
-  const double min_x = x - 2;
-  const double min_y = y - 0.85 * font;
-  const double lines = static_cast<double>(line_count(text));
-  return {min_x, min_y, min_x + text_width(text, font) + 8, min_y + 1.2 * font * lines};
+}  // namespace
+
+Aabb drawn_bounds(const DrawnEdge& drawn) {
+  const Aabb route = bounds_of(drawn.route).expanded(kArrowRoom);
+  return drawn.label ? scene::united(route, drawn.label->box) : route;
+}
+
+Aabb label_box_at(const std::string& label, double x, double y, bool note) {
+  return note ? scene::nested::note_box(label, x, y) : scene::text_aabb(x, y, scene::kEdgeLabelFont, label);
 }
 
 std::optional<std::pair<Point, Point>> border_to_border(const Aabb& from, const Aabb& to) {
@@ -99,38 +94,23 @@ std::optional<std::pair<Point, Point>> border_to_border(const Aabb& from, const 
   return std::pair<Point, Point>{{x1 + dx * leave, y1 + dy * leave}, {x1 + dx * enter, y1 + dy * enter}};
 }
 
-std::vector<DrawnEdge> drawn_edges(const ViewerScene& scene) {
-  std::unordered_map<std::string_view, const ViewerNode*> by_id;
-  by_id.reserve(scene.nodes.size());
-  for (const ViewerNode& node : scene.nodes) by_id.emplace(node.id, &node);
-  const auto find = [&](const std::string& id) {
-    auto it = by_id.find(id);
-    return it == by_id.end() ? nullptr : it->second;
-  };
-
-  std::vector<DrawnEdge> out(scene.edges.size());
-  const std::vector<bool> trunk = trunk_edges(scene);
-  std::vector<std::size_t> unplaced;  // labelled edges the layout gave no label position
-  for (std::size_t i = 0; i < scene.edges.size(); ++i) {
-    const ViewerEdge& edge = scene.edges[i];
+std::vector<DrawnEdge> drawn_edges(const scene::SceneGraph& graph, const SceneTree& tree) {
+  std::vector<DrawnEdge> out(graph.edges.size());
+  std::vector<std::size_t> unplaced;  // labelled edges the scene gave no label position
+  const std::vector<bool> notes = trunk_notes(graph, tree);
+  for (std::size_t i = 0; i < graph.edges.size(); ++i) {
+    const scene::SceneEdge& edge = graph.edges[i];
     DrawnEdge& drawn = out[i];
-    drawn.route = route_of(edge, find(edge.from), find(edge.to));
-    if (drawn.route.empty() || is_blank(edge.label)) continue;
+    drawn.route = route_of(edge, tree.from(i), tree.to(i), graph);
+    if (drawn.route.empty() || domain::is_blank(edge.label)) continue;
     if (edge.label_x == 0 && edge.label_y == 0) {
       unplaced.push_back(i);
       continue;
     }
-    drawn.note = trunk[i] && edge.points.size() >= 2;
-    const Aabb box = drawn.note ? note_box(edge.label, edge.label_x, edge.label_y)
-                                : text_box(edge.label, edge.label_x, edge.label_y, kLabelFont);
-    drawn.label = EdgeLabel{edge.label_x, edge.label_y, box};
+    drawn.note = notes[i];
+    drawn.label = EdgeLabel{edge.label_x, edge.label_y, label_box_at(edge.label, edge.label_x, edge.label_y, drawn.note)};
   }
-  place_free_labels(scene, out, unplaced);
-  for (DrawnEdge& drawn : out) {
-    if (drawn.route.empty()) continue;
-    drawn.bounds = bounds_of(drawn.route).expanded(kArrowRoom);
-    if (drawn.label) drawn.bounds = merged(drawn.bounds, drawn.label->box);
-  }
+  place_unplaced(graph, out, unplaced);
   return out;
 }
 

@@ -1,19 +1,17 @@
 #pragma once
 // What the viewer draws for each edge: the polyline (the routed points, or
 // for an unrouted edge a straight line between the two boxes' borders) and
-// the box of its label, in scene coordinates.
+// the box of its label, in scene coordinates. Label boxes are the engine's:
+// a label's text box, or for a trunk edge of the nested view the note box
+// the engine spreads its notes by; a label the scene left unplaced is placed
+// by the engine's placer.
 #include <optional>
-#include <string_view>
 #include <vector>
 
-#include "viewer/viewer_scene.hpp"
+#include "viewer/scene_reader.hpp"
+#include "viewer/scene_tree.hpp"
 
 namespace borvane::viewer {
-
-// Font size of edge labels, and the room arrowheads and diamonds take
-// around a route's ends.
-inline constexpr double kLabelFont = 10;
-inline constexpr double kArrowRoom = 12;
 
 struct EdgeLabel {
   double x = 0;  // left end of the first line's baseline
@@ -24,24 +22,27 @@ struct EdgeLabel {
 struct DrawnEdge {
   std::vector<Point> route;  // empty: nothing to draw (unknown node, overlapping boxes)
   std::optional<EdgeLabel> label;
-  bool note = false;         // the label is a trunk note (see trunk_notes.hpp)
-  Aabb bounds;               // route, arrow room and label together
+  bool note = false;         // the label is a trunk note
+  bool label_clear = false;  // the label covers nothing and sits by its route (label_clearance.hpp)
 };
 
-// Width of a text at a font size, by the layout engine's per-character
-// estimate: 0.66 for A-Z, 0.56 for a-z and 0-9, 0.40 for anything else; a
-// text of several lines is as wide as its widest line.
-double text_width(std::string_view text, double font);
-
-// The box of a text whose first baseline starts at (x, y): 2 to the left,
-// 0.85 font sizes above, 8 wider than the text and 1.2 font sizes per line.
-Aabb text_box(std::string_view text, double x, double y, double font);
+// The room arrowheads and diamonds take around a route's ends.
+inline constexpr double kArrowRoom = 12;
 
 // Where the straight line from the centre of `from` towards the centre of
 // `to` leaves `from` and enters `to`; nullopt when the boxes overlap.
 std::optional<std::pair<Point, Point>> border_to_border(const Aabb& from, const Aabb& to);
 
-// The drawn geometry of every edge, in edge order.
-std::vector<DrawnEdge> drawn_edges(const ViewerScene& scene);
+// The drawn geometry of every edge, in edge order, with the labels where
+// the scene (or the engine's placer) put them; whether each may be drawn
+// there is decided after (label_clearance.hpp).
+std::vector<DrawnEdge> drawn_edges(const scene::SceneGraph& graph, const SceneTree& tree);
+
+// The route (with room for its end marks) and the label of a drawn edge
+// together; the edge must have a route.
+Aabb drawn_bounds(const DrawnEdge& drawn);
+
+// The box of a label at (x, y) as drawn: a note box or a text box.
+Aabb label_box_at(const std::string& label, double x, double y, bool note);
 
 }  // namespace borvane::viewer

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "viewer/label_clearance.hpp"
+
 namespace borvane::viewer {
 
 namespace {
@@ -15,17 +17,6 @@ constexpr Aabb kNoBox{kNaN, kNaN, kNaN, kNaN};
 
 bool meets(const Aabb& a, const Aabb& b) {
   return a.min_x <= b.max_x && b.min_x <= a.max_x && a.min_y <= b.max_y && b.min_y <= a.max_y;
-}
-
-bool holds(const Aabb& b, double x, double y) { return b.min_x <= x && x <= b.max_x && b.min_y <= y && y <= b.max_y; }
-
-double segment_distance(const Point& a, const Point& b, double x, double y) {
-  const double dx = b.first - a.first;
-  const double dy = b.second - a.second;
-  const double length2 = dx * dx + dy * dy;
-  double t = length2 > 0 ? ((x - a.first) * dx + (y - a.second) * dy) / length2 : 0;
-  t = std::clamp(t, 0.0, 1.0);
-  return std::hypot(x - (a.first + t * dx), y - (a.second + t * dy));
 }
 
 // Cells about as large as the average spacing of the primitives, so a
@@ -41,25 +32,20 @@ double cell_size_for(const Aabb& extent, std::size_t count) {
 
 }  // namespace
 
-SceneIndex::SceneIndex(const ViewerScene& scene, const std::vector<DrawnEdge>& edges)
-    : scene_(&scene), edges_(&edges) {
-  edge_base_ = static_cast<std::uint32_t>(scene.nodes.size());
+SceneIndex::SceneIndex(const scene::SceneGraph& graph, const std::vector<DrawnEdge>& edges) {
+  edge_base_ = static_cast<std::uint32_t>(graph.nodes.size());
   port_base_ = edge_base_ + static_cast<std::uint32_t>(edges.size());
-  boxes_.reserve(port_base_ + scene.ports.size());
-  for (const ViewerNode& node : scene.nodes) boxes_.push_back(node.box);
-  for (const DrawnEdge& edge : edges) boxes_.push_back(edge.route.empty() ? kNoBox : edge.bounds);
-  for (const ViewerPort& port : scene.ports) {
-    boxes_.push_back(Aabb{port.x, port.y, port.x, port.y}.expanded(kPortRadius));
-  }
+  boxes_.reserve(port_base_ + graph.ports.size());
+  for (const scene::SceneNode& node : graph.nodes) boxes_.push_back(box_of(node));
+  for (const DrawnEdge& edge : edges) boxes_.push_back(edge.route.empty() ? kNoBox : drawn_bounds(edge));
+  for (const scene::ScenePort& port : graph.ports) boxes_.push_back(port_diamond_box(port));
   indexed_.resize(boxes_.size());
   bool first = true;
   for (std::size_t i = 0; i < boxes_.size(); ++i) {
     const Aabb& b = boxes_[i];
     indexed_[i] = b.min_x <= b.max_x && b.min_y <= b.max_y;
     if (!indexed_[i]) continue;
-    extent_ = first ? b
-                    : Aabb{std::min(extent_.min_x, b.min_x), std::min(extent_.min_y, b.min_y),
-                           std::max(extent_.max_x, b.max_x), std::max(extent_.max_y, b.max_y)};
+    extent_ = first ? b : scene::united(extent_, b);
     first = false;
   }
   grid_ = scene::SpatialHash::build(boxes_, cell_size_for(extent_, boxes_.size()));
@@ -86,51 +72,6 @@ std::vector<std::uint32_t> SceneIndex::cull(const Aabb& viewport) const {
   });
   std::sort(found.begin(), found.end());
   return found;
-}
-
-std::int32_t SceneIndex::hit_node(double x, double y) const {
-  std::int32_t best = -1;
-  const Aabb probe{x, y, x, y};
-  grid_.any_in_cells(probe, [&](std::size_t i) {
-    if (i < edge_base_ && static_cast<std::int32_t>(i) > best && !scene_->nodes[i].group && holds(boxes_[i], x, y)) {
-      best = static_cast<std::int32_t>(i);
-    }
-    return false;
-  });
-  return best;
-}
-
-double SceneIndex::edge_distance(std::uint32_t edge, double x, double y, bool label_only) const {
-  const DrawnEdge& drawn = (*edges_)[edge];
-  if (drawn.label && holds(drawn.label->box, x, y)) return 0;
-  double best = 1e300;
-  if (label_only) return best;
-  for (std::size_t i = 1; i < drawn.route.size(); ++i) {
-    best = std::min(best, segment_distance(drawn.route[i - 1], drawn.route[i], x, y));
-  }
-  return best;
-}
-
-std::int32_t SceneIndex::hit_edge(double x, double y, double tolerance) const {
-  // Routes are drawn under the boxes and labels over them: inside a box only
-  // a label can be hit.
-  const bool under_box = hit_node(x, y) >= 0;
-  std::int32_t best = -1;
-  double best_distance = 0;
-  const Aabb probe = Aabb{x, y, x, y}.expanded(std::max(tolerance, 0.0));
-  grid_.any_in_cells(probe, [&](std::size_t i) {
-    if (i < edge_base_ || i >= port_base_ || !meets(boxes_[i], probe)) return false;
-    const auto edge = static_cast<std::uint32_t>(i - edge_base_);
-    const double distance = edge_distance(edge, x, y, under_box);
-    if (distance > tolerance) return false;
-    const auto index = static_cast<std::int32_t>(edge);
-    if (best < 0 || distance < best_distance || (distance == best_distance && index > best)) {
-      best = index;
-      best_distance = distance;
-    }
-    return false;
-  });
-  return best;
 }
 
 }  // namespace borvane::viewer

@@ -43,25 +43,28 @@ class Builder {
 
 }  // namespace
 
-TextTable text_table(const ViewerScene& scene) {
+TextTable text_table(const scene::SceneGraph& scene) {
   TextTable table;
   Builder add(table);
-  for (const ViewerNode& node : scene.nodes) {
+  for (const scene::SceneNode& node : scene.nodes) {
     table.node_first.push_back(add.next());
-    for (const std::string* text : {&node.id, &node.kind, &node.layer, &node.name}) add.add(std::string_view(*text));
+    for (std::string_view text : {std::string_view(node.id), node.kind.text(), node.layer.text(), std::string_view(node.name)}) {
+      add.add(text);
+    }
     add.add(node.parent_id);
     add.add(node.stereotype);
     add.add(node.url);
     for (const std::string& line : node.members) add.add(std::string_view(line));
   }
   table.edge_first = add.next();
-  for (const ViewerEdge& edge : scene.edges) {
-    for (const std::string* text : {&edge.id, &edge.from, &edge.to, &edge.label, &edge.edge_kind}) {
-      add.add(std::string_view(*text));
+  for (const scene::SceneEdge& edge : scene.edges) {
+    for (std::string_view text : {std::string_view(edge.id), std::string_view(edge.from), std::string_view(edge.to),
+                                  std::string_view(edge.label), edge.edge_kind.text()}) {
+      add.add(text);
     }
   }
   table.port_first = add.next();
-  for (const ViewerPort& port : scene.ports) {
+  for (const scene::ScenePort& port : scene.ports) {
     add.add(std::string_view(port.id));
     add.add(std::string_view(port.node_id));
   }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "viewer/viewer_scene.hpp"
+#include "scene/records.hpp"
 
 namespace borvane::viewer {
 
@@ -27,6 +27,6 @@ struct TextTable {
   std::uint32_t port_first = 0;            // span of the first port's first text
 };
 
-TextTable text_table(const ViewerScene& scene);
+TextTable text_table(const scene::SceneGraph& graph);
 
 }  // namespace borvane::viewer

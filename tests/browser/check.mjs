@@ -5,7 +5,9 @@
 //          "userDataDir": "...", "hostile": false, "offline": false,
 //          "pages": [{"name": "...", "path": "/...", "kind": "mermaid-view" | "wasm-view" | "flow" | "plain",
 //                     "viewport": {"width": 390, "height": 844}, "zoom": true,
-//                     "hover": "node id", "open": true}]}
+//                     "hover": "node id", "open": true,
+//                     "tools": {"zooms": [["node id", zoom]...], "select": "id", "edge": "relationship id",
+//                               "click": "id", "search": "text"}}]}
 // Output: one JSON object on standard output, {"pages": [...], "alarms": [...]}, one entry per
 // page with its status, console errors, failed responses, a screenshot path and what the
 // page's kind lets us look at. With "offline" every request that does not go to base is
@@ -186,6 +188,136 @@ async function wasmView(page, entry, context) {
   return out;
 }
 
+// Runs in the page: what the viewer drew, measured in its own draw list:
+// the smallest text, and how many drawn labels cover a box (a card, a class
+// box, a summary, or a frame's header band), a port or another label.
+function measureFrame() {
+  const v = window.c4Viewer;
+  const scale = v.scale();
+  const texts = v.drawnTexts();
+  const labels = v.drawnLabels();
+  const ports = v.drawnPorts();
+  const boxes = v.drawnBoxes().map((b) => (b.role === 0 ? { ...b, h: Math.min(b.h, 32 * scale) } : b));
+  const hit = (a, b) => a.x < b.x + b.w - 0.5 && b.x < a.x + a.w - 0.5 && a.y < b.y + b.h - 0.5 && b.y < a.y + a.h - 0.5;
+  const covered = { box: [], port: [], label: [] };
+  labels.forEach((l, i) => {
+    for (const b of boxes) if (hit(l, b)) covered.box.push(`${l.id} over ${b.id}`);
+    for (const p of ports) if (hit(l, p)) covered.port.push(`${l.id} over ${p.id}`);
+    for (const m of labels.slice(i + 1)) if (hit(l, m)) covered.label.push(`${l.id} over ${m.id}`);
+  });
+  return { scale, texts: texts.map((t) => t.text), minText: Math.min(...texts.map((t) => t.size)), labels: labels.length,
+    boxes: boxes.length, covered, hash: location.hash, selected: v.selected() };
+}
+
+// Runs in the page: the client point at the centre of a scene node with the current camera.
+function nodeOnScreen(id) {
+  const scene = JSON.parse(document.getElementById('c4-scene').textContent);
+  const node = scene.nodes.find((n) => n.id === id);
+  const box = window.c4Viewer.drawnBoxes().find((b) => b.id === id);
+  const rect = document.querySelector('main.stage').getBoundingClientRect();
+  return node && box ? { x: rect.left + box.x + box.w / 2, y: rect.top + box.y + Math.min(box.h / 2, 16) } : null;
+}
+
+// Runs in the page: a camera at `z` centred on a node, through the address.
+function lookAt([id, z]) {
+  const scene = JSON.parse(document.getElementById('c4-scene').textContent);
+  const node = scene.nodes.find((n) => n.id === id) || { x: 0, y: 0, w: scene.width, h: scene.height };
+  location.hash = `z=${z}&x=${node.x + node.w / 2}&y=${node.y + node.h / 2}`;
+}
+
+async function download(page, context, selector, withShift) {
+  const waiting = page.waitForEvent('download', { timeout: WAIT });
+  await page.click(selector, withShift ? { modifiers: ['Shift'] } : {});
+  const file = await waiting;
+  const where = path.join(config.outDir, file.suggestedFilename());
+  await file.saveAs(where);
+  return { name: file.suggestedFilename(), where, bytes: readFileSync(where) };
+}
+
+// The viewer's tools, as the entry asks: readable texts and clear labels at
+// fit and at zoom levels (screenshots of each), a selection by id, by a
+// click and cleared by Escape, find, the address after a reload, and the
+// two downloads.
+async function viewerTools(page, entry, context) {
+  const out = { zooms: [] };
+  const shot = (what) => page.screenshot({ path: path.join(config.outDir, `${entry.name}-${what}.png`) });
+  out.fit = await page.evaluate(measureFrame);
+  await shot('fit');
+  for (const [id, z] of entry.tools.zooms) {
+    await page.evaluate(lookAt, [id, z]);
+    await nextFrames(page);
+    out.zooms.push({ at: id, z, ...(await page.evaluate(measureFrame)) });
+    await shot(`zoom-${z}`);
+  }
+  const { select, click, search } = entry.tools;
+  out.select = await page.evaluate((id) => {
+    window.c4Viewer.select(id);
+    return new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done({
+      selected: window.c4Viewer.selected(),
+      panel: [...document.querySelectorAll('#c4-selection a[data-id]')].map((a) => a.dataset.id),
+      panelVisible: !document.getElementById('c4-selection').hidden,
+      hash: location.hash,
+    }))));
+  }, select);
+  out.selectFrame = await page.evaluate(measureFrame);
+  await shot('selected');
+  // A relationship selected by its id: the panel lists its two ends.
+  if (entry.tools.edge) {
+    out.edge = await page.evaluate((id) => {
+      window.c4Viewer.select(id);
+      return new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done({
+        selected: window.c4Viewer.selected(),
+        panel: [...document.querySelectorAll('#c4-selection a[data-id]')].map((a) => a.dataset.id),
+      }))));
+    }, entry.tools.edge);
+    out.edgeFrame = await page.evaluate(measureFrame);
+  }
+  await page.keyboard.press('Escape');
+  await nextFrames(page);
+  out.escaped = await page.evaluate(() => ({ selected: window.c4Viewer.selected(),
+    panelVisible: !document.getElementById('c4-selection').hidden, hash: location.hash }));
+  // A click on a box selects it.
+  await page.evaluate(lookAt, [click, 1]);
+  await nextFrames(page);
+  const at = await page.evaluate(nodeOnScreen, click);
+  if (at) {
+    await page.mouse.click(at.x, at.y);
+    await nextFrames(page);
+  }
+  out.clicked = await page.evaluate(() => window.c4Viewer.selected());
+  await page.keyboard.press('Escape');
+  // Find: "/" focuses the field, typing lists, Enter chooses the first.
+  await page.click('[data-zoom="reset"]');
+  await nextFrames(page);
+  const before = await page.evaluate(() => window.c4Viewer.scale());
+  await page.keyboard.press('/');
+  out.searchFocused = await page.evaluate(() => document.activeElement && document.activeElement.id);
+  await page.keyboard.type(search);
+  out.searchListed = await page.evaluate(() => [...document.querySelectorAll('.c4-find-results li')].map((li) => li.dataset.id));
+  await page.keyboard.press('Enter');
+  await nextFrames(page);
+  out.found = { ...(await page.evaluate(measureFrame)), before };
+  // The address brings the same view back after a reload.
+  await page.reload({ waitUntil: 'load' });
+  await page.waitForFunction(() => window.c4Viewer && document.getElementById('c4-boot-status').hidden, null,
+    { timeout: WAIT });
+  await nextFrames(page);
+  out.reloaded = await page.evaluate(measureFrame);
+  // Downloads of the view.
+  const boxes = await page.evaluate(() => window.c4Viewer.drawnBoxes().length);
+  const svg = await download(page, context, 'button[data-export="svg"]', false);
+  out.svg = { name: svg.name, boxes, ...(await page.evaluate((text) => {
+    const doc = new DOMParser().parseFromString(text, 'image/svg+xml');
+    return { parsed: !doc.querySelector('parsererror') && doc.documentElement.nodeName === 'svg',
+      dataNodes: doc.querySelectorAll('[data-node]').length };
+  }, svg.bytes.toString('utf8'))) };
+  const png = await download(page, context, 'button[data-export="png"]', false);
+  out.png = { name: png.name, size: png.bytes.length, signature: png.bytes.subarray(1, 4).toString('latin1') };
+  const whole = await download(page, context, 'button[data-export="svg"]', true);
+  out.wholeSvg = { name: whole.name, size: whole.bytes.length };
+  return out;
+}
+
 async function flowPage(page) {
   await page.waitForSelector('pre.mermaid svg, #flow-render-error:not([hidden])', { timeout: WAIT });
   return page.evaluate(() => {
@@ -239,6 +371,9 @@ async function checkPage(context, entry) {
     result.title = await page.title();
     if (entry.kind === 'mermaid-view') Object.assign(result, await mermaidView(page, entry));
     if (entry.kind === 'wasm-view') Object.assign(result, await wasmView(page, entry, context));
+    if (entry.kind === 'wasm-view' && entry.tools && !result.statusVisible) {
+      result.tools = await viewerTools(page, entry, context);
+    }
     if (entry.kind === 'flow') Object.assign(result, await flowPage(page));
     await page.waitForLoadState('networkidle', { timeout: SHORT }).catch(() => {});
     if (entry.kind.endsWith('-view')) result.panels = await panels(page);
@@ -262,6 +397,7 @@ async function main() {
     executablePath: config.chromium,
     headless: true,
     viewport: WIDE,
+    acceptDownloads: true,
     timeout: WAIT,
     args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
       '--disable-sync', '--no-first-run', '--disable-dev-shm-usage'],

@@ -288,6 +288,12 @@ TEST(TrunkNotes, NotesAtTheSameSpotStack) {
   EXPECT_EQ(edges[2].label_y, 86 + 12 + 22 + 24 + 22);
 }
 
+TEST(TrunkNotes, NoteBoxesCountCharactersAndLines) {
+  // 5.6 per character of the longest line (é is one) plus 12; 12 per line plus 4.
+  EXPECT_EQ(note_box("ab\n\xc3\xa9", 100, 50), (Aabb{96, 39, 100 + 5.6 * 2 + 12, 39 + 24 + 4}));
+  EXPECT_EQ(note_box("", 0, 11), (Aabb{-4, 0, 12, 16}));
+}
+
 // The spreading of notes exactly as described: every pair of every pass.
 void spread_notes_plainly(std::vector<SceneEdge>& edges) {
   struct Box {
@@ -383,6 +389,10 @@ TEST(TrunkNotes, WhichEdgesAreTrunks) {
   EXPECT_FALSE(is_magistral_edge("a1", "a2", nodes, parents));
   EXPECT_TRUE(is_magistral_edge("A", "B", nodes, parents));
   EXPECT_TRUE(is_magistral_edge("a1", "b1", nodes, parents));
+  // All at once, the same answers.
+  std::vector<SceneEdge> edges{edge_at("1", "a1", "a2", {}, ""), edge_at("2", "A", "B", {}, ""),
+                               edge_at("3", "a1", "b1", {}, "")};
+  EXPECT_EQ(magistral_edges(edges, nodes, parents), (std::vector<bool>{false, true, true}));
 }
 
 }  // namespace

@@ -285,6 +285,19 @@ TEST(PlaceEdgeLabels, EqualLengthLabelsArePlacedInIdOrder) {
   expect_at({edges[0].label_x, edges[0].label_y}, 154.4, 86);
 }
 
+TEST(PlaceEdgeLabels, LabelsAlreadyInPlaceAreKeptClearOf) {
+  // The same two labels as above, the first already in place elsewhere: the
+  // second avoids it exactly as if the placer had put it there.
+  const std::vector<std::pair<double, double>> route{{0, 100}, {400, 100}};
+  std::vector<SceneEdge> both{routed("b", "x", "y", "zw", route), routed("a", "x", "y", "xy", route)};
+  place_edge_labels(both, {}, {});
+  std::vector<SceneEdge> second{both[0]};
+  second[0].label_x = second[0].label_y = -1;
+  const Aabb first_box = text_aabb(both[1].label_x, both[1].label_y, kEdgeLabelFont, "xy");
+  place_edge_labels(second, {}, {}, std::vector<Aabb>{first_box});
+  expect_at({second[0].label_x, second[0].label_y}, both[0].label_x, both[0].label_y);
+}
+
 TEST(PlaceEdgeLabels, UnroutedOrBlankEdgesKeepTheirPosition) {
   std::vector<SceneEdge> edges{
       routed("blank", "a", "b", " \n\t", {{0, 0}, {100, 0}}),

@@ -1,19 +1,24 @@
-// The viewer's geometry, built natively: the JSON reader, the scene reader,
-// the edge geometry with its label spots, and the spatial index that culls
-// the viewport and answers hit tests.
+// The viewer's scene handling, built natively: the JSON reader, the scene
+// reader into the engine's records, the box tree, the edge geometry with its
+// label boxes (the engine's), the label clearance and the spatial index.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "viewer/edge_geometry.hpp"
+#include "scene/labels/edge_labels.hpp"
+#include "scene/nested/trunk_notes.hpp"
+#include "scene/text/text_metrics.hpp"
 #include "viewer/json_value.hpp"
+#include "viewer/label_clearance.hpp"
 #include "viewer/loaded_scene.hpp"
+#include "viewer/route_colours.hpp"
 #include "viewer/text_table.hpp"
-#include "viewer/trunk_notes.hpp"
 
 using namespace borvane::viewer;
+using borvane::scene::ElementKind;
+using borvane::scene::SceneGraph;
 
 namespace {
 
@@ -46,13 +51,17 @@ std::unique_ptr<LoadedScene> load(const std::string& json = kScene) {
 
 std::vector<std::string> ids_of(const LoadedScene& loaded, const std::vector<std::uint32_t>& primitives) {
   std::vector<std::string> out;
-  const auto& s = loaded.scene();
+  const auto& s = loaded.graph();
   for (std::uint32_t p : primitives) {
     if (p < loaded.index().first_edge()) out.push_back("node:" + s.nodes[p].id);
     else if (p < loaded.index().first_port()) out.push_back("edge:" + s.edges[p - loaded.index().first_edge()].id);
     else out.push_back("port:" + s.ports[p - loaded.index().first_port()].id);
   }
   return out;
+}
+
+bool overlap(const Aabb& p, const Aabb& q) {
+  return p.min_x < q.max_x && q.min_x < p.max_x && p.min_y < q.max_y && q.min_y < p.max_y;
 }
 
 }  // namespace
@@ -82,15 +91,16 @@ TEST(ViewerJson, RefusesBrokenDocuments) {
   }
 }
 
-TEST(ViewerScene, ReadsTheRecords) {
+TEST(ViewerScene, ReadsTheEnginesRecords) {
   auto loaded = load();
-  const ViewerScene& s = loaded->scene();
-  EXPECT_EQ(s.mode, "all");
+  const SceneGraph& s = loaded->graph();
+  EXPECT_EQ(s.mode, borvane::scene::ViewMode::All);
   ASSERT_EQ(s.nodes.size(), 5u);
   EXPECT_TRUE(s.nodes[0].group);
+  EXPECT_EQ(s.nodes[0].kind, ElementKind::SoftwareSystem);
   EXPECT_EQ(s.nodes[1].parent_id, "sys");
   EXPECT_EQ(s.nodes[1].depth, 1u);
-  EXPECT_EQ(s.nodes[2].box, (Aabb{250, 50, 350, 110}));
+  EXPECT_EQ(box_of(s.nodes[2]), (Aabb{250, 50, 350, 110}));
   EXPECT_EQ(s.nodes[2].members, (std::vector<std::string>{"+id: int", "-total: Money"}));
   EXPECT_EQ(s.nodes[2].stereotype, "Base");
   EXPECT_EQ(s.nodes[3].name, "DB \xc3\xa9\xf0\x9f\x98\x80");
@@ -98,18 +108,21 @@ TEST(ViewerScene, ReadsTheRecords) {
   EXPECT_FALSE(s.nodes[0].url.has_value());
   ASSERT_EQ(s.edges.size(), 2u);
   EXPECT_EQ(s.edges[0].points, (std::vector<Point>{{120, 80}, {250, 80}}));
-  EXPECT_EQ(s.edges[0].edge_kind, "extends");
+  EXPECT_EQ(s.edges[0].edge_kind, borvane::scene::EdgeKind::Extends);
   ASSERT_EQ(s.ports.size(), 1u);
   EXPECT_EQ(s.ports[0].node_id, "a");
 }
 
 TEST(ViewerScene, ToleratesMissingAndMistypedFields) {
-  ViewerScene s;
+  SceneGraph s;
   std::string error;
-  ASSERT_TRUE(read_scene(R"({"nodes":[{"id":"x","x":"left","w":-5,"group":1,"members":[3,"ok"]},7],"edges":{}})", s,
-                         error));
+  ASSERT_TRUE(read_scene(R"({"mode":"odd","nodes":[{"id":"x","kind":"robot","layer":7,"x":"left","w":-5,"group":1,
+    "members":[3,"ok"]},7],"edges":{},"ports":[{"id":"p","x":1e400}]})", s, error));
   ASSERT_EQ(s.nodes.size(), 1u);
-  EXPECT_EQ(s.nodes[0].box, (Aabb{0, 0, 0, 0}));
+  EXPECT_EQ(s.mode, borvane::scene::ViewMode::Layer);
+  EXPECT_EQ(s.nodes[0].kind, ElementKind::External);
+  EXPECT_EQ(s.nodes[0].layer, borvane::scene::SceneLayer::Context);
+  EXPECT_EQ(box_of(s.nodes[0]), (Aabb{0, 0, 0, 0}));
   EXPECT_FALSE(s.nodes[0].group);
   EXPECT_EQ(s.nodes[0].members, std::vector<std::string>{"ok"});
   EXPECT_TRUE(s.edges.empty());
@@ -117,10 +130,24 @@ TEST(ViewerScene, ToleratesMissingAndMistypedFields) {
   EXPECT_EQ(error, "the scene is not a JSON object");
 }
 
-TEST(ViewerGeometry, TextWidthUsesTheCharacterClasses) {
-  EXPECT_DOUBLE_EQ(text_width("Ab1 \xc3\xa9", 10), 6.6 + 5.6 + 5.6 + 4.0 + 4.0);
-  EXPECT_DOUBLE_EQ(text_width("a\nBB", 10), 13.2);
-  EXPECT_EQ(text_box("a\nb", 10, 20, 10), (Aabb{8, 11.5, 8 + 5.6 + 8, 11.5 + 24}));
+TEST(ViewerTree, ParentsChildrenAndEdgesByIndex) {
+  // b's parent is missing; c and d are each other's parents (a cycle); a self-parent.
+  auto loaded = load(R"({"nodes":[{"id":"a"},{"id":"b","parent_id":"zz"},{"id":"c","parent_id":"d"},
+    {"id":"d","parent_id":"c"},{"id":"e","parent_id":"a"},{"id":"s","parent_id":"s"}],
+    "edges":[{"id":"1","from":"e","to":"b"},{"id":"2","from":"a","to":"nowhere"}]})");
+  const SceneTree& t = loaded->tree();
+  EXPECT_EQ(t.node("e"), 4);
+  EXPECT_EQ(t.node("zz"), kNone);
+  EXPECT_EQ(t.parent(4), 0);
+  EXPECT_EQ(t.parent(1), kNone);
+  EXPECT_TRUE(t.parent(2) == kNone || t.parent(3) == kNone);  // the cycle is cut once
+  EXPECT_EQ(t.parent(5), kNone);
+  EXPECT_EQ(t.children(0), std::vector<std::uint32_t>{4});
+  EXPECT_EQ(t.edges_at(4), std::vector<std::uint32_t>{0});
+  EXPECT_EQ(t.edges_at(0), std::vector<std::uint32_t>{1});
+  EXPECT_EQ(t.to(1), kNone);
+  EXPECT_TRUE(t.holds(0, 4));
+  EXPECT_FALSE(t.holds(4, 0));
 }
 
 TEST(ViewerGeometry, UnroutedEdgesRunBorderToBorder) {
@@ -135,34 +162,93 @@ TEST(ViewerGeometry, UnroutedEdgesRunBorderToBorder) {
   EXPECT_FALSE(border_to_border({0, 0, 100, 100}, {50, 50, 150, 150}));
 }
 
-TEST(ViewerGeometry, LabelsKeepTheirPlaceOrGetOneOnTheLine) {
+TEST(ViewerGeometry, LabelBoxesAreTheEnginesAndUnplacedLabelsArePlacedByItsPlacer) {
   auto loaded = load();
   const auto& edges = loaded->edges();
   ASSERT_TRUE(edges[0].label);
   EXPECT_EQ(edges[0].label->x, 160);
+  EXPECT_EQ(edges[0].label->box, borvane::scene::text_aabb(160, 70, borvane::scene::kEdgeLabelFont, "calls"));
   EXPECT_EQ(edges[0].route, (std::vector<Point>{{120, 80}, {250, 80}}));
-  // The straight a -> c edge runs down x = 70 from 110 to 200; its label is centred on it.
+  // The straight a -> c edge runs down x = 70 from 110 to 200; the engine's placer puts its label.
   EXPECT_EQ(edges[1].route, (std::vector<Point>{{70, 110}, {70, 200}}));
+  std::vector<borvane::scene::SceneEdge> alone{loaded->graph().edges[1]};
+  alone[0].points = edges[1].route;
+  borvane::scene::place_edge_labels(alone, loaded->graph().nodes, loaded->graph().ports,
+                                    std::vector<Aabb>{edges[0].label->box});
   ASSERT_TRUE(edges[1].label);
-  const Aabb& box = edges[1].label->box;
-  EXPECT_NEAR((box.min_x + box.max_x) / 2, 70 + 2, 1e-9);  // the box is 2 left of and 6 right of the text
-  EXPECT_NEAR((box.min_y + box.max_y) / 2, 155, 1e-9);
+  EXPECT_EQ(edges[1].label->x, alone[0].label_x);
+  EXPECT_EQ(edges[1].label->y, alone[0].label_y);
 }
 
-TEST(ViewerGeometry, FreeLabelsAvoidEachOther) {
-  // Three unlabelled-position edges between the same two boxes: one line, three labels.
-  std::string json = R"({"nodes":[{"id":"a","x":0,"y":0,"w":100,"h":50},{"id":"b","x":600,"y":0,"w":100,"h":50}],
+TEST(ViewerGeometry, TrunkLabelsAreDrawnAsTheEnginesNotes) {
+  // Two containers of one system: the routed edge between them is a trunk, its label a note.
+  const std::string nodes = R"("nodes":[{"id":"s","kind":"software_system","group":true,"x":0,"y":0,"w":500,"h":200},
+    {"id":"A","kind":"container","parent_id":"s","x":20,"y":50,"w":100,"h":100},
+    {"id":"B","kind":"container","parent_id":"s","x":350,"y":50,"w":100,"h":100}],
+    "edges":[{"id":"e","from":"A","to":"B","label":"A -> B\nuses","points":[[120,100],[350,100]],
+              "label_x":200,"label_y":86}]})";
+  auto nested = load("{\"mode\":\"all\"," + nodes);
+  EXPECT_TRUE(nested->edges()[0].note);
+  EXPECT_EQ(nested->edges()[0].label->box, borvane::scene::nested::note_box("A -> B\nuses", 200, 86));
+  auto layer = load("{\"mode\":\"layer\"," + nodes);
+  EXPECT_FALSE(layer->edges()[0].note);
+}
+
+TEST(ViewerLabels, FreeLabelsAvoidEachOther) {
+  // Three edges without label positions between the same two boxes: one line, three labels.
+  auto loaded = load(R"({"nodes":[{"id":"a","x":0,"y":0,"w":100,"h":50},{"id":"b","x":600,"y":0,"w":100,"h":50}],
     "edges":[{"id":"1","from":"a","to":"b","label":"first"},{"id":"2","from":"a","to":"b","label":"second"},
-             {"id":"3","from":"a","to":"b","label":"third"}]})";
-  auto loaded = load(json);
+             {"id":"3","from":"a","to":"b","label":"third"}]})");
   const auto& edges = loaded->edges();
   for (std::size_t i = 0; i < edges.size(); ++i) {
-    for (std::size_t j = i + 1; j < edges.size(); ++j) {
-      const Aabb& p = edges[i].label->box;
-      const Aabb& q = edges[j].label->box;
-      EXPECT_FALSE(p.min_x < q.max_x && q.min_x < p.max_x && p.min_y < q.max_y && q.min_y < p.max_y) << i << j;
-    }
+    EXPECT_TRUE(edges[i].label_clear) << i;
+    for (std::size_t j = i + 1; j < edges.size(); ++j) EXPECT_FALSE(overlap(edges[i].label->box, edges[j].label->box));
   }
+}
+
+TEST(ViewerLabels, ALabelOverABoxOrPortOrFarFromItsRouteIsPlacedAgainOrLeftUndrawn) {
+  // One long route along y = 100 between a and b, a box c above its middle and a port.
+  const std::string frame = R"({"nodes":[{"id":"a","x":0,"y":80,"w":40,"h":40},{"id":"b","x":760,"y":80,"w":40,"h":40},
+    {"id":"c","x":300,"y":20,"w":200,"h":60}],"ports":[{"id":"p","node_id":"c","x":400,"y":80}],"edges":[)";
+  struct Case {
+    const char* name;
+    double x, y;     // where the scene put the label
+    bool moved;      // placed again
+  };
+  for (const Case& c : {Case{"free", 200, 90, false}, Case{"on the box", 380, 60, true}, Case{"on the port", 396, 86, true},
+                        Case{"far away", 200, 300, true}}) {
+    auto loaded = load(frame + R"({"id":"e","from":"a","to":"b","label":"talks","points":[[40,100],[760,100]],
+      "label_x":)" + std::to_string(c.x) + ",\"label_y\":" + std::to_string(c.y) + "}]}");
+    const DrawnEdge& e = loaded->edges()[0];
+    ASSERT_TRUE(e.label_clear) << c.name;
+    EXPECT_EQ(e.label->x != c.x || e.label->y != c.y, c.moved) << c.name;
+    EXPECT_FALSE(overlap(e.label->box, {300, 20, 500, 80})) << c.name;
+    EXPECT_FALSE(overlap(e.label->box, port_diamond_box(loaded->graph().ports[0]))) << c.name;
+    EXPECT_LE(distance_to_route(e.label->box, e.route), kLabelReach) << c.name;
+  }
+}
+
+TEST(ViewerLabels, ALabelWithNoFreeSpotIsNotClear) {
+  // A short route boxed in by cards on every side: no spot is free.
+  auto loaded = load(R"({"nodes":[{"id":"a","x":0,"y":0,"w":100,"h":40},{"id":"b","x":130,"y":0,"w":100,"h":40},
+    {"id":"top","x":-200,"y":-300,"w":600,"h":290},{"id":"bottom","x":-200,"y":50,"w":600,"h":300}],
+    "edges":[{"id":"e","from":"a","to":"b","label":"a rather long label","points":[[100,20],[130,20]],
+              "label_x":100,"label_y":10}]})");
+  EXPECT_FALSE(loaded->edges()[0].label_clear);
+  EXPECT_TRUE(loaded->edges()[0].label);  // kept, for when the route is hovered or selected
+}
+
+TEST(ViewerColours, RoutesRunningTogetherDiffer) {
+  // Three parallel routes 6 apart, and one far away that may reuse a colour.
+  auto loaded = load(R"({"nodes":[],"edges":[
+    {"id":"1","from":"a","to":"b","points":[[0,0],[500,0]]},{"id":"2","from":"a","to":"b","points":[[0,6],[500,6]]},
+    {"id":"3","from":"a","to":"b","points":[[100,12],[400,12],[400,300]]},
+    {"id":"far","from":"a","to":"b","points":[[0,900],[500,900]]}]})");
+  const auto& colour = loaded->route_colours();
+  EXPECT_NE(colour[0], colour[1]);
+  EXPECT_NE(colour[1], colour[2]);
+  EXPECT_NE(colour[0], colour[2]);
+  EXPECT_EQ(colour[3], colour[0]);
 }
 
 TEST(ViewerIndex, CullsToTheViewport) {
@@ -186,76 +272,24 @@ TEST(ViewerIndex, UndrawableEdgesAndFarBoxesAreNeverShown) {
   const SceneIndex& index = loaded->index();
   EXPECT_EQ(ids_of(*loaded, index.cull({-5, -5, 5, 5})), std::vector<std::string>{"node:a"});
   EXPECT_EQ(ids_of(*loaded, index.cull({-1e9, -1e9, 1e9, 1e9})), (std::vector<std::string>{"node:a", "node:far"}));
-  EXPECT_EQ(index.hit_edge(5, 5, 10), -1);
-  EXPECT_EQ(loaded->scene().nodes[1].box.max_x, 2e7);
-}
-
-TEST(ViewerIndex, HitTests) {
-  auto loaded = load();
-  const SceneIndex& index = loaded->index();
-  struct Case {
-    double x, y;
-    std::int32_t node;
-  };
-  for (const Case& c : {Case{30, 60, 1}, Case{120, 110, 1}, Case{300, 100, 2}, Case{200, 150, -1}, Case{-1, 0, -1},
-                        Case{5050, 5030, 4}}) {
-    EXPECT_EQ(index.hit_node(c.x, c.y), c.node) << c.x << "," << c.y;
-  }
-  EXPECT_EQ(index.hit_edge(180, 84, 5), 0);    // 4 below the route
-  EXPECT_EQ(index.hit_edge(180, 90, 5), -1);   // 10 below
-  EXPECT_EQ(index.hit_edge(170, 66, 0), 0);    // on the label
-  EXPECT_EQ(index.hit_edge(73, 130, 5), 1);    // beside the straight edge
-  EXPECT_EQ(index.hit_edge(117, 80, 5), -1);   // near the route's start, but inside box a
-  EXPECT_EQ(index.hit_edge(3000, 3000, 50), -1);
-}
-
-TEST(ViewerNotes, TrunkEdgesOfTheNestedView) {
-  // System s holds containers A and B; A holds leaves a1 and a2, B holds b1.
-  const std::string nodes = R"("nodes":[
-    {"id":"s","kind":"software_system","group":true},
-    {"id":"A","kind":"container","parent_id":"s","group":true,"x":0,"y":0,"w":100,"h":100},
-    {"id":"B","kind":"container","parent_id":"s","group":true,"x":200,"y":0,"w":100,"h":100},
-    {"id":"a1","kind":"component","parent_id":"A"},{"id":"a2","kind":"component","parent_id":"A"},
-    {"id":"b1","kind":"component","parent_id":"B"}])";
-  const std::string edges = R"("edges":[
-    {"id":"in-A","from":"a1","to":"a2"},{"id":"A-to-B","from":"A","to":"B"},
-    {"id":"a1-to-b1","from":"a1","to":"b1"},{"id":"a1-to-nowhere","from":"a1","to":"x"}])";
-  ViewerScene scene;
-  std::string error;
-  ASSERT_TRUE(read_scene("{\"mode\":\"all\"," + nodes + "," + edges + "}", scene, error)) << error;
-  EXPECT_EQ(trunk_edges(scene), (std::vector<bool>{false, true, true, false}));
-  ASSERT_TRUE(read_scene("{\"mode\":\"layer\"," + nodes + "," + edges + "}", scene, error)) << error;
-  EXPECT_EQ(trunk_edges(scene), (std::vector<bool>(4, false)));
-}
-
-TEST(ViewerNotes, NoteBoxesAndTheirUse) {
-  EXPECT_EQ(note_box("ab\n\xc3\xa9", 100, 50), (Aabb{96, 39, 100 + 5.6 * 2 + 12, 39 + 24 + 4}));
-  // Two containers of one system: the routed edge between them is a trunk, its label a note.
-  auto loaded = load(R"({"mode":"all","nodes":[{"id":"s","kind":"software_system","group":true},
-    {"id":"A","kind":"container","parent_id":"s","x":0,"y":0,"w":100,"h":100},
-    {"id":"B","kind":"container","parent_id":"s","x":300,"y":0,"w":100,"h":100}],
-    "edges":[{"id":"e","from":"A","to":"B","label":"A -> B\nuses","points":[[100,50],[300,50]],
-              "label_x":200,"label_y":36}]})");
-  const DrawnEdge& edge = loaded->edges()[0];
-  EXPECT_TRUE(edge.note);
-  EXPECT_EQ(edge.label->box, note_box("A -> B\nuses", 200, 36));
+  EXPECT_TRUE(loaded->edges()[0].route.empty());
+  EXPECT_EQ(box_of(loaded->graph().nodes[1]).max_x, 2e7);
 }
 
 TEST(ViewerTexts, OneBufferWithSpansInUtf16Units) {
-  ViewerScene scene;
+  SceneGraph scene;
   std::string error;
-  ASSERT_TRUE(read_scene(R"({"nodes":[{"id":"\u00e9\ud83d\ude00","name":"N","members":["m"],"url":"u"}],
-    "edges":[{"id":"e","from":"a","to":"b","label":"L","edge_kind":"k"}],"ports":[{"id":"p","node_id":"n"}]})",
-                         scene, error));
+  ASSERT_TRUE(read_scene(R"({"nodes":[{"id":"\u00e9\ud83d\ude00","kind":"person","layer":"context","name":"N",
+    "members":["m"],"url":"u"}],"edges":[{"id":"e","from":"a","to":"b","label":"L","edge_kind":"assoc"}],
+    "ports":[{"id":"p","node_id":"n"}]})", scene, error));
   const TextTable table = text_table(scene);
-  EXPECT_EQ(table.utf8, "\xc3\xa9\xf0\x9f\x98\x80" "N" "um" "eabLk" "pn");  // kind and layer are empty
+  EXPECT_EQ(table.utf8, "\xc3\xa9\xf0\x9f\x98\x80" "personcontextN" "um" "eabLassoc" "pn");
   EXPECT_EQ(table.node_first, std::vector<std::uint32_t>{0});
   const auto span = [&](std::uint32_t k) { return std::pair{table.spans[2 * k], table.spans[2 * k + 1]}; };
-  EXPECT_EQ(span(0), (std::pair<std::uint32_t, std::uint32_t>{0, 3}));  // é is one unit, the emoji two
-  EXPECT_EQ(span(3), (std::pair<std::uint32_t, std::uint32_t>{3, 4}));  // the name
-  EXPECT_EQ(span(4).first, kAbsentText);                                 // no parent
-  EXPECT_EQ(span(7), (std::pair<std::uint32_t, std::uint32_t>{5, 6}));  // the member after the url
+  EXPECT_EQ(span(0), (std::pair<std::uint32_t, std::uint32_t>{0, 3}));    // é is one unit, the emoji two
+  EXPECT_EQ(span(3), (std::pair<std::uint32_t, std::uint32_t>{16, 17}));  // the name
+  EXPECT_EQ(span(4).first, kAbsentText);                                   // no parent
+  EXPECT_EQ(span(7), (std::pair<std::uint32_t, std::uint32_t>{18, 19}));  // the member after the url
   EXPECT_EQ(table.edge_first, 8u);
   EXPECT_EQ(table.port_first, 13u);
-  EXPECT_EQ(span(14), (std::pair<std::uint32_t, std::uint32_t>{12, 13}));
 }

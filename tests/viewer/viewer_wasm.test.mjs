@@ -55,3 +55,25 @@ test("a broken scene fails with the reader's message, and the next good one work
   assert.throws(() => viewer.hit_test_node("[]", 0, 0), /not a JSON object/);
   assert.equal(viewer.hit_test_node(scene, 30, 60), "a");
 });
+
+test("frames come back as the draw list, with readable texts and their own spans", async () => {
+  const { module, output } = await import(pathToFileURL(path.join(viewerDir, "viewer_module.js")).href);
+  const { readFrame, drawnItems, ROLE } = await import(pathToFileURL(path.join(viewerDir, "frame_replay.js")).href);
+  viewer.visible_ids(scene, 0, 0, 0, 0);
+  const w = module();
+  for (const scale of [0.1, 0.4, 1, 3]) {
+    const camera = { scale, tx: 10, ty: 10, width: 1280, height: 800 };
+    const count = w.viewer_draw(scale, 10, 10, 1280, 800);
+    const frame = readFrame(count, true);
+    const texts = drawnItems(frame, camera, new Set([ROLE.name, ROLE.caption, ROLE.labelText]), () => 0);
+    for (const t of texts) assert.ok(t.size >= 9 - 1e-9, `${t.text} at ${scale}: ${t.size}`);
+    const boxes = drawnItems(frame, camera, new Set([ROLE.frame, ROLE.card, ROLE.classBox, ROLE.summary]), () => 0);
+    const svg = output(w.viewer_frame_svg());
+    assert.equal((svg.match(/data-node="/g) || []).length, boxes.length, `boxes at ${scale}`);
+    if (scale === 1) {
+      // The name with an accent and an emoji is sliced out whole (UTF-16 spans).
+      assert.ok(texts.some((t) => t.text === "DB \u00e9\u{1F600}"), JSON.stringify(texts.map((t) => t.text)));
+      assert.ok(svg.includes(">DB \u00e9\u{1F600}</text>"));
+    }
+  }
+});

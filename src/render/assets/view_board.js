@@ -173,5 +173,5 @@ function createBoard(stage, hooks, start) {
     new ResizeObserver(() => (camera.userZoomed ? hooks.draw() : fit())).observe(stage);
   }
 
-  return { camera, fit, updateFitLabel, watchResize };
+  return { camera, fit, zoomAt, updateFitLabel, watchResize };
 }

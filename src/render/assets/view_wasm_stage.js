@@ -116,8 +116,13 @@ async function boot() {
   // Only secure outside addresses open, in a new context that cannot reach
   // back into this page.
   function tap(px, py) {
+    // The viewer selects what it drew there (or clears the selection).
+    if (typeof viewer.select_at === "function") viewer.select_at(sceneText, px, py);
     const p = toScene(px, py);
-    const url = nodeAt(scene, p.x, p.y)?.url;
+    // The box drawn there: at a zoom that summarises a group, not one hidden inside it.
+    const id = typeof hit_test_node === "function" ? hit_test_node(sceneText, p.x, p.y) : nodeAt(scene, p.x, p.y)?.id;
+    const node = id ? scene.nodes.find((n) => n.id === id && !n.group) : null;
+    const url = node?.url;
     if (typeof url === "string" && url.startsWith("https://")) window.open(url, "_blank", "noopener,noreferrer");
   }
 
@@ -127,6 +132,8 @@ async function boot() {
     { scale: 1, tx: 40, ty: 40 }
   );
   board.fit();
+  // The viewer's page tools: find, the selection panel, the address, keys, downloads.
+  if (typeof viewer.attach_page === "function") viewer.attach_page({ stage, board, redraw: draw });
   board.watchResize();
   console.info("borvane-c4 renderer", { preferred, backend, fit: "ResizeObserver contain" });
 }

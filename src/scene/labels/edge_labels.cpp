@@ -270,8 +270,14 @@ Aabb port_square(const ScenePort& p) {
 
 void place_edge_labels(std::span<SceneEdge> edges, std::span<const SceneNode> nodes,
                        std::span<const ScenePort> ports) {
+  place_edge_labels(edges, nodes, ports, {});
+}
+
+void place_edge_labels(std::span<SceneEdge> edges, std::span<const SceneNode> nodes,
+                       std::span<const ScenePort> ports, std::span<const Aabb> placed_labels) {
   ObstacleSet grid = static_obstacles(nodes, ports);
   grid.index_fixed();
+  for (const Aabb& box : placed_labels) grid.insert_label(box.expanded(kLabelMargin));
   Candidates candidates;
   candidates.reserve(40);
   for (std::size_t index : label_placement_order(edges)) {

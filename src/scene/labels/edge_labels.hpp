@@ -15,6 +15,13 @@ namespace borvane::scene {
 void place_edge_labels(std::span<SceneEdge> edges, std::span<const SceneNode> nodes,
                        std::span<const ScenePort> ports);
 
+// The same, around labels that are already in place elsewhere (their text
+// boxes, `text_aabb` at the edge-label font): they are kept clear of as if
+// placed before. The browser viewer places the labels a scene left unplaced
+// this way.
+void place_edge_labels(std::span<SceneEdge> edges, std::span<const SceneNode> nodes,
+                       std::span<const ScenePort> ports, std::span<const Aabb> placed_labels);
+
 // The edges in label placement order: longest label first, then by id.
 std::vector<std::size_t> label_placement_order(std::span<const SceneEdge> edges);
 

@@ -74,17 +74,15 @@ struct NoteBox {
   std::size_t lines;
 };
 
-// A trunk label with its text measured once: its line count and the
-// character count of its longest line.
-struct Note {
-  SceneEdge* edge;
+// A note's text measured once: its line count and the character count of
+// its longest line.
+struct NoteText {
   std::size_t lines;
   std::size_t longest;
 };
 
-Note measured(SceneEdge& e) {
+NoteText measure_note(std::string_view text) {
   std::size_t lines = 0, longest = 0;
-  std::string_view text = e.label;
   while (true) {
     std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
@@ -93,15 +91,24 @@ Note measured(SceneEdge& e) {
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);
   }
-  return {&e, std::max<std::size_t>(lines, 1), longest};
+  return {std::max<std::size_t>(lines, 1), longest};
 }
 
-NoteBox note_box(const Note& n) {
-  const SceneEdge& e = *n.edge;
-  double w = kNoteCharWidth * static_cast<double>(n.longest) + kNotePadding;
-  double top = e.label_y - 11;
-  return {e.label_x - 4, top, e.label_x + w, top + kNoteLineHeight * static_cast<double>(n.lines) + 4, n.lines};
+NoteBox box_at(const NoteText& text, double label_x, double label_y) {
+  double w = kNoteCharWidth * static_cast<double>(text.longest) + kNotePadding;
+  double top = label_y - 11;
+  return {label_x - 4, top, label_x + w, top + kNoteLineHeight * static_cast<double>(text.lines) + 4, text.lines};
 }
+
+// A trunk label with its text measured once.
+struct Note {
+  SceneEdge* edge;
+  NoteText text;
+};
+
+Note measured(SceneEdge& e) { return {&e, measure_note(e.label)}; }
+
+NoteBox note_box(const Note& n) { return box_at(n.text, n.edge->label_x, n.edge->label_y); }
 
 bool conflict(const NoteBox& a, const NoteBox& b) {
   return a.left - kNoteMargin < b.right && a.right > b.left - kNoteMargin && a.top - kNoteMargin < b.bottom + kNoteMargin &&
@@ -152,6 +159,19 @@ bool spread_pass(std::vector<Note>& notes) {
 std::int64_t half_units(double v) { return static_cast<std::int64_t>(std::llround(2 * v)); }
 
 }  // namespace
+
+std::vector<bool> magistral_edges(std::span<const SceneEdge> edges, std::span<const SceneNode> nodes,
+                                  const ParentMap& parent_of) {
+  const NodeIndex index = index_nodes(nodes);
+  std::vector<bool> out(edges.size());
+  for (std::size_t i = 0; i < edges.size(); ++i) out[i] = is_trunk(edges[i].from, edges[i].to, index, parent_of);
+  return out;
+}
+
+Aabb note_box(std::string_view label, double label_x, double label_y) {
+  const NoteBox box = box_at(measure_note(label), label_x, label_y);
+  return {box.left, box.top, box.right, box.bottom};
+}
 
 bool is_magistral_edge(std::string_view from, std::string_view to, std::span<const SceneNode> nodes,
                        const ParentMap& parent_of) {

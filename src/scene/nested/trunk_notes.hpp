@@ -17,6 +17,17 @@ namespace borvane::scene::nested {
 bool is_magistral_edge(std::string_view from, std::string_view to, std::span<const SceneNode> nodes,
                        const ParentMap& parent_of);
 
+// Per edge, whether it is a trunk edge: is_magistral_edge of every edge,
+// with the nodes indexed once.
+std::vector<bool> magistral_edges(std::span<const SceneEdge> edges, std::span<const SceneNode> nodes,
+                                  const ParentMap& parent_of);
+
+// The box a trunk note placed at (label_x, label_y) covers: 5.6 per
+// character of its longest line plus 12 wide, from 4 left of label_x; from
+// 11 above label_y, 12 per line plus 4 high. Notes are spread apart by these
+// boxes, and the viewer draws them so.
+Aabb note_box(std::string_view label, double label_x, double label_y);
+
 // Places the labels of trunk edges as notes and moves overlapping notes
 // apart.
 void place_magistral_onramp_notes(std::span<SceneEdge> edges, std::span<const SceneNode> nodes,

@@ -2,13 +2,16 @@
 // loads the WebAssembly half, and whose functions draw a scene JSON text on
 // a canvas and hit-test it.
 //
-// The WebAssembly half (built from the project's C++) parses each scene
-// text once and keeps a spatial index of what is drawn; it answers which
-// primitives a viewport shows and what lies under the pointer. This side
-// draws the visible ones with Canvas2D.
+// The WebAssembly half (built from the project's C++, with the layout
+// engine's own geometry) parses each scene text once, keeps a spatial index
+// of what is drawn, decides what each zoom shows and draws every frame into
+// a list of primitives; this side replays the list with Canvas2D. Beside the
+// page's interface it keeps the selection, and attach_page adds the page's
+// tools (find, the selection panel, the address, keys and downloads).
 import { loadModule } from "./viewer_module.js";
 import { edgeIndexAt, nodeIndexAt, sceneOf, visible as visibleIndices } from "./viewer_scene.js";
-import { drawScene } from "./viewer_canvas.js";
+import { drawFrame, viewer } from "./viewer_state.js";
+import { attachPage } from "./viewer_page.js";
 
 // Loads the module. `options` is { module_or_path } or the source itself:
 // an address, a Response, the module's bytes or a compiled module. The
@@ -25,38 +28,35 @@ export function preferred_backend() {
   return "canvas2d";
 }
 
-function byId(list, id) {
-  return id ? list.find((item) => item.id === id) || null : null;
-}
-
 // Draws the scene on the canvas with this id, at `scale` and shifted by
-// (tx, ty) CSS pixels, with the hovered edge and node (ids, or "").
-// Every backend wish is drawn with Canvas2D.
+// (tx, ty) CSS pixels, with the hovered edge and node (ids, or "") and the
+// selection. Every backend wish is drawn with Canvas2D. Returns how many
+// primitives were drawn.
 export function render_scene(canvasId, sceneText, backend, scale, tx, ty, hoveredEdge, hoveredNode) {
-  const scene = sceneOf(sceneText);
   if (!(scale > 0) || !Number.isFinite(tx) || !Number.isFinite(ty)) {
     throw new Error(`bad camera: scale ${scale}, tx ${tx}, ty ${ty}`);
   }
-  const hover = { edge: byId(scene.edges, hoveredEdge), node: byId(scene.nodes, hoveredNode) };
-  return drawScene(canvasId, scene, { scale, tx, ty }, hover);
+  const scene = sceneOf(sceneText);
+  return drawFrame(canvasId, scene, { scale, tx, ty }, { edge: hoveredEdge, node: hoveredNode });
 }
 
-// The id of the edge whose route (or label) is within `tolerance` of the
-// scene point, or "" when there is none.
+// The id of the edge whose drawn route (or label) is within `tolerance` of
+// the scene point in the last frame, or "" when there is none.
 export function hit_test_edge(sceneText, x, y, tolerance) {
   const scene = sceneOf(sceneText);
   const i = edgeIndexAt(x, y, tolerance);
   return i < 0 ? "" : scene.edges[i].id;
 }
 
-// The id of the topmost box (not a frame) that holds the scene point, or "".
+// The id of the topmost box (not an open frame) drawn at the scene point in
+// the last frame, or "".
 export function hit_test_node(sceneText, x, y) {
   const scene = sceneOf(sceneText);
   const i = nodeIndexAt(x, y);
   return i < 0 ? "" : scene.nodes[i].id;
 }
 
-// The ids of what a viewport (scene coordinates) shows, for tests and tools.
+// The ids of what a viewport (scene coordinates) holds, for tests and tools.
 export function visible_ids(sceneText, x0, y0, x1, y1) {
   const scene = sceneOf(sceneText);
   return Array.from(visibleIndices(x0, y0, x1, y1), (p) => {
@@ -65,3 +65,19 @@ export function visible_ids(sceneText, x0, y0, x1, y1) {
     return "port:" + scene.ports[p - scene.firstPort].id;
   });
 }
+
+// A tap on the stage (stage pixels): selects what was drawn there, or
+// clears the selection on empty ground.
+export function select_at(sceneText, x, y) {
+  sceneOf(sceneText);
+  viewer.selectAt(x, y);
+}
+
+// The page's tools around the stage; `page` is { stage, board, redraw }.
+export function attach_page(page) {
+  attachPage(page);
+}
+
+// The viewer's own interface (select, selected, drawn texts and labels,
+// exports), also published as window.c4Viewer by attach_page.
+export { viewer };

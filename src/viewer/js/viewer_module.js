@@ -77,3 +77,28 @@ export function parseScene(sceneText) {
     throw new Error("scene JSON: " + decoder.decode(new Uint8Array(w.memory.buffer, w.viewer_error(), w.viewer_error_length())));
   }
 }
+
+// `count` doubles at a pointer, viewed in place: valid until the next call
+// into the module.
+export function doublesInPlace(pointer, count) {
+  return pointer === 0 ? new Float64Array(0) : new Float64Array(wasm.memory.buffer, pointer, count);
+}
+
+// UTF-8 text at a pointer, decoded.
+export function utf8(pointer, length) {
+  return length === 0 ? "" : decoder.decode(new Uint8Array(wasm.memory.buffer, pointer, length));
+}
+
+// The module's output text (an SVG document) of `length` bytes.
+export function output(length) {
+  return utf8(module().viewer_output(), length);
+}
+
+// The layout engine's width estimate of a text at a font size.
+export function textWidth(text, font) {
+  const w = module();
+  const bytes = encoder.encode(text);
+  const at = w.viewer_input(bytes.length);
+  new Uint8Array(w.memory.buffer, at, bytes.length).set(bytes);
+  return w.viewer_text_width(bytes.length, font);
+}

@@ -1,7 +1,7 @@
-// The scene as the drawing code sees it: the records the module parsed,
-// copied out once per scene text, and the viewport and hit-test queries.
+// The scene as this side sees it: the records the module parsed, copied out
+// once per scene text (ids, names, boxes and links for finding, selecting
+// and listing), and the module's hit tests and viewport queries.
 import { doubles, module, parseScene, textTable, uint32s } from "./viewer_module.js";
-import { styleOf } from "./viewer_style.js";
 
 // The texts of each record, in the order of the module's text table.
 const NODE = ["id", "kind", "layer", "name", "parentId", "stereotype", "url"];
@@ -14,11 +14,9 @@ function readNodes(w, text) {
   const first = uint32s(w.viewer_text_node_first(), count);
   const nodes = new Array(count);
   for (let i = 0; i < count; i++) {
-    const node = { group: flags[3 * i] === 1, depth: flags[3 * i + 1],
-      x: boxes[4 * i], y: boxes[4 * i + 1], w: boxes[4 * i + 2], h: boxes[4 * i + 3], members: [] };
+    const node = { index: i, group: flags[3 * i] === 1, depth: flags[3 * i + 1],
+      x: boxes[4 * i], y: boxes[4 * i + 1], w: boxes[4 * i + 2], h: boxes[4 * i + 3] };
     NODE.forEach((key, k) => { node[key] = text(first[i] + k); });
-    for (let m = 0; m < flags[3 * i + 2]; m++) node.members.push(text(first[i] + NODE.length + m));
-    node.style = styleOf(node);
     nodes[i] = node;
   }
   return nodes;
@@ -29,13 +27,8 @@ function readEdges(w, text) {
   const first = w.viewer_text_edge_first();
   const edges = new Array(count);
   for (let i = 0; i < count; i++) {
-    const edge = {};
+    const edge = { index: i };
     EDGE.forEach((key, k) => { edge[key] = text(first + EDGE.length * i + k); });
-    edge.route = doubles(w.viewer_edge_route(i), w.viewer_edge_route_length(i) * 2) || new Float64Array(0);
-    const label = doubles(w.viewer_edge_label(i), 6);
-    edge.labelAt = label && { x: label[0], y: label[1], box: { x0: label[2], y0: label[3], x1: label[4], y1: label[5] } };
-    edge.lines = label ? edge.label.split("\n") : [];
-    edge.note = w.viewer_edge_note(i) === 1;
     edges[i] = edge;
   }
   return edges;
@@ -52,6 +45,12 @@ function readPorts(w, text) {
   return ports;
 }
 
+function indexById(list) {
+  const map = new Map();
+  list.forEach((item, i) => { if (!map.has(item.id)) map.set(item.id, i); });
+  return map;
+}
+
 let current = null;
 
 // The scene of a text, parsed only when the text differs from the last one
@@ -62,17 +61,25 @@ export function sceneOf(sceneText) {
   parseScene(sceneText);
   const w = module();
   const text = textTable();
+  const nodes = readNodes(w, text);
+  const edges = readEdges(w, text);
   current = {
     text: sceneText,
     width: w.viewer_size(0),
     height: w.viewer_size(1),
-    nodes: readNodes(w, text),
-    edges: readEdges(w, text),
+    nodes,
+    edges,
     ports: readPorts(w, text),
+    nodeIndex: indexById(nodes),
+    edgeIndex: indexById(edges),
     firstEdge: w.viewer_first_edge(),
     firstPort: w.viewer_first_port(),
-    cache: new Map(),  // per-node text layout, filled by the drawing code
   };
+  return current;
+}
+
+// The scene loaded last, or null.
+export function loadedScene() {
   return current;
 }
 
@@ -84,10 +91,20 @@ export function visible(x0, y0, x1, y1) {
   return uint32s(w.viewer_cull_result(), count);
 }
 
-export function nodeIndexAt(x, y) {
-  return module().viewer_hit_node(x, y);
+// What the last frame drew at a scene point (indices, or -1).
+export function nodeIndexAt(x, y, frames = false) {
+  return module().viewer_pick_node(x, y, frames ? 1 : 0);
 }
 
 export function edgeIndexAt(x, y, tolerance) {
-  return module().viewer_hit_edge(x, y, tolerance);
+  return module().viewer_pick_edge(x, y, tolerance);
+}
+
+// The boxes and routes a selection brings (indices), after setFocus.
+export function related() {
+  const w = module();
+  return {
+    edges: Array.from(uint32s(w.viewer_related_edges(), w.viewer_related_edge_count())),
+    nodes: Array.from(uint32s(w.viewer_related_nodes(), w.viewer_related_node_count())),
+  };
 }

@@ -1,4 +1,4 @@
-#include "viewer/viewer_scene.hpp"
+#include "viewer/scene_reader.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +10,9 @@ namespace borvane::viewer {
 namespace {
 
 using Type = JsonValue::Type;
+using scene::EdgeKind;
+using scene::ElementKind;
+using scene::SceneLayer;
 
 // The items of a member that should be an array; none otherwise.
 const std::vector<JsonValue>& array_items(const JsonValue& object, std::string_view key) {
@@ -28,25 +31,25 @@ std::optional<std::string> optional_text(const JsonValue& object, std::string_vi
 // of coordinates stay finite.
 constexpr double kFarthest = 1e7;
 
-// A coordinate; a missing, null or non-finite number reads as 0.
-double coordinate(const JsonValue& object, std::string_view key) {
-  const double v = object.number_or(key, 0);
-  return std::isfinite(v) ? std::clamp(v, -kFarthest, kFarthest) : 0;
-}
+double clamped(double v) { return std::isfinite(v) ? std::clamp(v, -kFarthest, kFarthest) : 0; }
 
-ViewerNode read_node(const JsonValue& v) {
-  ViewerNode node;
+// A coordinate; a missing, null or non-finite number reads as 0.
+double coordinate(const JsonValue& object, std::string_view key) { return clamped(object.number_or(key, 0)); }
+
+scene::SceneNode read_node(const JsonValue& v) {
+  scene::SceneNode node;
   node.id = v.text_or("id", "");
-  node.kind = v.text_or("kind", "");
-  node.layer = v.text_or("layer", "");
+  node.kind = ElementKind::from_text(v.text_or("kind", "")).value_or(ElementKind::External);
+  node.layer = SceneLayer::from_text(v.text_or("layer", "")).value_or(SceneLayer::Context);
   node.name = v.text_or("name", "");
   node.parent_id = optional_text(v, "parent_id");
   node.group = v.bool_or("group", false);
   const double depth = v.number_or("depth", 0);
-  node.depth = depth > 0 && depth < 1e6 ? static_cast<unsigned>(depth) : 0;
-  const double w = std::fmax(coordinate(v, "w"), 0);
-  const double h = std::fmax(coordinate(v, "h"), 0);
-  node.box = Aabb::from_rect(coordinate(v, "x"), coordinate(v, "y"), w, h);
+  node.depth = depth > 0 && depth < 1e6 ? static_cast<std::uint32_t>(depth) : 0;
+  node.x = coordinate(v, "x");
+  node.y = coordinate(v, "y");
+  node.w = std::fmax(coordinate(v, "w"), 0);
+  node.h = std::fmax(coordinate(v, "h"), 0);
   for (const JsonValue& line : array_items(v, "members")) {
     if (line.type == Type::String) node.members.push_back(line.text);
   }
@@ -55,8 +58,8 @@ ViewerNode read_node(const JsonValue& v) {
   return node;
 }
 
-ViewerEdge read_edge(const JsonValue& v) {
-  ViewerEdge edge;
+scene::SceneEdge read_edge(const JsonValue& v) {
+  scene::SceneEdge edge;
   edge.id = v.text_or("id", "");
   edge.from = v.text_or("from", "");
   edge.to = v.text_or("to", "");
@@ -66,32 +69,33 @@ ViewerEdge read_edge(const JsonValue& v) {
     const JsonValue& x = p.items[0];
     const JsonValue& y = p.items[1];
     if (x.type == Type::Number && y.type == Type::Number && std::isfinite(x.number) && std::isfinite(y.number)) {
-      edge.points.emplace_back(std::clamp(x.number, -kFarthest, kFarthest), std::clamp(y.number, -kFarthest, kFarthest));
+      edge.points.emplace_back(clamped(x.number), clamped(y.number));
     }
   }
   edge.from_port = v.text_or("from_port", "");
   edge.to_port = v.text_or("to_port", "");
   edge.label_x = coordinate(v, "label_x");
   edge.label_y = coordinate(v, "label_y");
-  edge.edge_kind = v.text_or("edge_kind", "");
+  edge.edge_kind = EdgeKind::from_text(v.text_or("edge_kind", "")).value_or(EdgeKind::None);
   return edge;
 }
 
-ViewerPort read_port(const JsonValue& v) {
+scene::ScenePort read_port(const JsonValue& v) {
   return {v.text_or("id", ""), v.text_or("node_id", ""), coordinate(v, "x"), coordinate(v, "y")};
 }
 
 }  // namespace
 
-bool read_scene(std::string_view json, ViewerScene& out, std::string& error) {
+bool read_scene(std::string_view json, scene::SceneGraph& out, std::string& error) {
   JsonValue root;
   if (!parse_json(json, root, error)) return false;
   if (root.type != Type::Object) {
     error = "the scene is not a JSON object";
     return false;
   }
-  out = ViewerScene{};
-  out.mode = root.text_or("mode", "");
+  out = scene::SceneGraph{};
+  out.mode = scene::ViewMode::from_text(root.text_or("mode", "")).value_or(scene::ViewMode::Layer);
+  out.focus = optional_text(root, "focus");
   out.width = coordinate(root, "width");
   out.height = coordinate(root, "height");
   for (const JsonValue& v : array_items(root, "nodes")) {
