@@ -37,6 +37,8 @@ struct LayoutState {
   DrawnIds drawn;           // ids of graph.nodes
   TopLevelAffinity affinity;  // relationships between the top-level boxes
   std::optional<channels::ShelfLayout> packed;  // the shelves of a packed top level; none for the row
+  channels::ChannelNeeds channel_needs;         // what its channels asked for in this iteration
+  channels::ChannelNeeds channel_gaps;          // the gaps granted them, by shelf
   GapBoosts boosts;         // requested sibling gap by group id (the virtual root's when packed)
   GapRequests requests;     // this iteration's requests
   bool boosts_changed = false;

@@ -19,6 +19,13 @@ namespace borvane::scene::nested {
 
 namespace {
 
+// A drawing of more boxes than this is routed for scale: edges below a
+// common box take one route on the lanes each, which finds its way between
+// the rows of large groups where the level-by-level builders fall back on
+// detours that later stages must repair. Smaller drawings are routed as
+// they always were.
+constexpr std::size_t kScaleBoxes = 150;
+
 void stage_pack(LayoutState& s) { apply_gap_boosts(s.roots, s.boosts, s.relationships, &s.pack_memo); }
 
 // The packed top level stands as far apart as its gap requests ask; the
@@ -26,7 +33,7 @@ void stage_pack(LayoutState& s) { apply_gap_boosts(s.roots, s.boosts, s.relation
 void stage_arrange(LayoutState& s) {
   auto boost = s.boosts.find(std::string(kVirtualRoot));
   double gap = packed_top_level_gap(boost == s.boosts.end() ? 0 : boost->second);
-  s.packed = arrange_top_level(s.roots, s.affinity, gap);
+  s.packed = arrange_top_level(s.roots, s.affinity, gap, s.channel_gaps);
 }
 
 void stage_flatten(LayoutState& s) {
@@ -39,13 +46,11 @@ void stage_flatten(LayoutState& s) {
 void stage_route(LayoutState& s) {
   const ParentMap& parents = s.maps->parent_of;
   auto common = [&](std::string_view a, std::string_view b) { return lca_id(a, b, parents, &s.drawn); };
-  highway::HighwayEdges routed =
-      highway::route_all_highway(s.graph.nodes, s.relationships, parents, common, s.packed ? &*s.packed : nullptr);
+  const highway::ScaleRouting scale{s.packed ? &*s.packed : nullptr, s.packed || s.graph.nodes.size() > kScaleBoxes};
+  highway::HighwayEdges routed = highway::route_all_highway(s.graph.nodes, s.relationships, parents, common, scale);
   s.graph.edges = std::move(routed.edges);
   s.graph.ports = std::move(routed.ports);
-  // The channels between packed top-level boxes ask for room for a track
-  // per route.
-  if (routed.channel_gap > 0) s.requests.request_container(std::string(kVirtualRoot), routed.channel_gap);
+  s.channel_needs = std::move(routed.channel_needs);
 }
 
 // The ordinary labels first, without the trunk labels, then the trunk
@@ -95,6 +100,12 @@ void stage_gap_requests(LayoutState& s) {
                                                                              std::get<2>(key), gap);
   for (auto& [container, gap] : s.requests.containers) label_requests.request_container(container, gap);
   s.boosts_changed = apply_gap_requests(label_requests, s.boosts, s.graph.nodes, root);
+  // The channels between packed top-level boxes ask for room for a track
+  // per route, each channel for itself.
+  if (s.packed && s.channel_needs.beyond(s.channel_gaps)) {
+    s.channel_gaps.grow_to(s.channel_needs);
+    s.boosts_changed = true;
+  }
   s.requests = {};
 }
 

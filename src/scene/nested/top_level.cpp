@@ -127,9 +127,10 @@ std::vector<std::size_t> affinity_order(std::span<const std::size_t> items, cons
 }
 
 // Items [first, last) of the order as columns of stacked items no taller
-// than `height`, from x = 0.
+// than `height`, from x = 0: `gap` apart in a column, `column_gap` between
+// columns.
 std::vector<PlanColumn> stack_columns(std::span<const Box> boxes, std::span<const std::size_t> order, std::size_t first,
-                                      std::size_t last, double height, double gap) {
+                                      std::size_t last, double height, double gap, double column_gap) {
   std::vector<PlanColumn> columns;
   double column_h = 0, x = 0;
   for (std::size_t k = first; k < last; ++k) {
@@ -140,7 +141,7 @@ std::vector<PlanColumn> stack_columns(std::span<const Box> boxes, std::span<cons
       columns.back().items.push_back(order[k]);
       continue;
     }
-    if (!columns.empty()) x += columns.back().width + gap;
+    if (!columns.empty()) x += columns.back().width + column_gap;
     columns.push_back({x, b.w, {order[k]}});
     column_h = b.h;
   }
@@ -151,12 +152,21 @@ double columns_width(const std::vector<PlanColumn>& columns) {
   return columns.empty() ? 0 : columns.back().x + columns.back().width;
 }
 
+// The gap between the columns of shelf s and the gap above it: the common
+// gap, or more where the channel there asked for more.
+double column_gap(const channels::ChannelNeeds& channels, std::size_t s, double gap) {
+  return s < channels.columns.size() ? std::max(gap, channels.columns[s]) : gap;
+}
+double across_gap(const channels::ChannelNeeds& channels, std::size_t s, double gap) {
+  return s < channels.across.size() ? std::max(gap, channels.across[s]) : gap;
+}
+
 // Shelves of columns: shelves filled from the order while their columns
 // stay within `aimed_width`, the items of each shelf left to right by their
 // aimed x (`aim_x`), stacked in columns where they fit under the shelf's
 // tallest item.
 ShelfPlan pack_shelves(std::span<const Box> boxes, std::span<const std::size_t> order, std::span<const double> aim_x,
-                       double aimed_width, double gap) {
+                       double aimed_width, double gap, const channels::ChannelNeeds& channels) {
   const std::size_t n = order.size();
   const auto by_aim = [&](std::size_t first, std::size_t last) {
     std::vector<std::size_t> members(order.begin() + static_cast<std::ptrdiff_t>(first),
@@ -168,22 +178,25 @@ ShelfPlan pack_shelves(std::span<const Box> boxes, std::span<const std::size_t> 
   std::size_t first = 0;
   double top = 0;
   while (first < n) {
+    const std::size_t s = plan.shelves.size();
+    if (s > 0) top += across_gap(channels, s, gap);
+    const double between = column_gap(channels, s, gap);
     std::size_t last = first + 1;
     double height = boxes[order[first]].h;
     for (std::size_t next = first + 2; next <= n; ++next) {
       double h = std::max(height, boxes[order[next - 1]].h);
       std::vector<std::size_t> members = by_aim(first, next);
-      if (columns_width(stack_columns(boxes, members, 0, members.size(), h, gap)) > aimed_width) break;
+      if (columns_width(stack_columns(boxes, members, 0, members.size(), h, gap, between)) > aimed_width) break;
       last = next;
       height = h;
     }
     std::vector<std::size_t> members = by_aim(first, last);
-    plan.shelves.push_back({top, height, stack_columns(boxes, members, 0, members.size(), height, gap)});
+    plan.shelves.push_back({top, height, stack_columns(boxes, members, 0, members.size(), height, gap, between)});
     plan.width = std::max(plan.width, columns_width(plan.shelves.back().columns));
-    top += height + gap;
+    top += height;
     first = last;
   }
-  plan.height = n ? top - gap : 0;
+  plan.height = n ? top : 0;
   plan.x.assign(boxes.size(), 0);
   plan.y.assign(boxes.size(), 0);
   for (const PlanShelf& shelf : plan.shelves)
@@ -328,8 +341,10 @@ void swap_similar(std::vector<std::size_t>& order, std::vector<double>& aim_x, s
 
 class Packer {
  public:
-  Packer(std::span<Cell> roots, const TopLevelAffinity& affinity, double gap)
-      : roots_(roots), affinity_(affinity), gap_(gap), item_of_root_(roots.size(), SIZE_MAX) {
+  Packer(std::span<Cell> roots, const TopLevelAffinity& affinity, double gap, const channels::ChannelNeeds& channels)
+      : roots_(roots), affinity_(affinity), gap_(gap), channels_(channels), item_of_root_(roots.size(), SIZE_MAX) {
+    for (double g : channels.columns) person_gap_ = std::max(person_gap_, g);
+    person_gap_ = std::max(person_gap_, gap);
     for (std::size_t i = 0; i < roots.size(); ++i) {
       if (is_person(roots[i])) {
         person_roots_.push_back(i);
@@ -347,10 +362,10 @@ class Packer {
     std::vector<double> aim_x(items_.size());
     for (std::size_t k = 0; k < order.size(); ++k) aim_x[order[k]] = static_cast<double>(k);
     const double width = aimed_width(order, aim_x);
-    ShelfPlan plan = pack_shelves(boxes_, order, aim_x, width, gap_);
+    ShelfPlan plan = pack_shelves(boxes_, order, aim_x, width, gap_, channels_);
     refine(order, aim_x, plan, width);
     swap_similar(order, aim_x, boxes_, plan, items_, affinity_, item_of_root_);
-    plan = pack_shelves(boxes_, order, aim_x, width, gap_);
+    plan = pack_shelves(boxes_, order, aim_x, width, gap_, channels_);
     return place(plan, persons_for(plan));
   }
 
@@ -366,9 +381,9 @@ class Packer {
     double best_score = 0, best_width = widest;
     for (double aspect : kAimedAspects) {
       const double aimed = std::max(widest, std::sqrt(area * aspect));
-      const ShelfPlan plan = pack_shelves(boxes_, order, aim_x, aimed, gap_);
+      const ShelfPlan plan = pack_shelves(boxes_, order, aim_x, aimed, gap_, channels_);
       const PersonPlan persons = persons_for(plan);
-      const double persons_w = static_cast<double>(persons.columns) * (persons.width + gap_);
+      const double persons_w = static_cast<double>(persons.columns) * (persons.width + person_gap_);
       double w = plan.width, h = plan.height;
       if (persons.own_shelf) h += persons_height() + gap_;
       else w += persons_w;
@@ -415,7 +430,7 @@ class Packer {
         aim_y[k] = weight > 0 ? (cy + sy / weight) / 2 : cy;
       }
       std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return aim_y[a] < aim_y[b]; });
-      plan = pack_shelves(boxes_, order, aim_x, width, gap_);
+      plan = pack_shelves(boxes_, order, aim_x, width, gap_, channels_);
       const double cost = wire_cost(plan);
       if (cost < best_cost) {
         best_cost = cost;
@@ -425,7 +440,7 @@ class Packer {
     }
     order = std::move(best_order);
     aim_x = std::move(best_aim);
-    plan = pack_shelves(boxes_, order, aim_x, width, gap_);
+    plan = pack_shelves(boxes_, order, aim_x, width, gap_, channels_);
   }
 
   // The weighted distance between the centres of related items, and of
@@ -508,7 +523,7 @@ class Packer {
       top = shelf.bottom + gap_;
       layout.shelves.push_back(std::move(shelf));
     }
-    const double person_step = persons.width + gap_;
+    const double person_step = persons.width + person_gap_;
     const double left = persons.own_shelf || persons.columns == 0
                             ? kPersonColumnX
                             : kPersonColumnX + static_cast<double>(persons.columns) * person_step;
@@ -541,7 +556,7 @@ class Packer {
     if (list.empty()) return;
     const std::size_t per_column = (list.size() + persons.columns - 1) / persons.columns;
     for (std::size_t column = 0; column * per_column < list.size(); ++column) {
-      const double x = kPersonColumnX + static_cast<double>(column) * (persons.width + gap_);
+      const double x = kPersonColumnX + static_cast<double>(column) * (persons.width + person_gap_);
       channels::ShelfColumn out{x, x + persons.width, {}};
       double y = shelf.top;
       for (std::size_t k = column * per_column; k < std::min(list.size(), (column + 1) * per_column); ++k) {
@@ -560,6 +575,8 @@ class Packer {
   std::span<Cell> roots_;
   const TopLevelAffinity& affinity_;
   double gap_;
+  const channels::ChannelNeeds& channels_;
+  double person_gap_ = 0;  // between person columns and the block: the widest column gap
   std::vector<std::size_t> items_, person_roots_, item_of_root_;
   std::vector<const Cell*> persons_;
   std::vector<Box> boxes_;
@@ -588,10 +605,10 @@ TopLevelAffinity::TopLevelAffinity(std::span<const Cell> roots, std::span<const 
 double packed_top_level_gap(double boost) { return std::max(kTopGap, boost); }
 
 std::optional<channels::ShelfLayout> arrange_top_level(std::span<Cell> roots, const TopLevelAffinity& affinity,
-                                                      double gap) {
+                                                      double gap, const channels::ChannelNeeds& channels) {
   arrange_row(roots);
   if (!too_wide(roots) || affinity.size() != roots.size()) return std::nullopt;
-  return Packer(roots, affinity, gap).arrange();
+  return Packer(roots, affinity, gap, channels).arrange();
 }
 
 }  // namespace borvane::scene::nested

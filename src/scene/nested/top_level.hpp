@@ -42,10 +42,11 @@ class TopLevelAffinity {
 };
 
 // Places the roots (absolute positions). `gap` is the gap between packed
-// boxes; the row keeps its fixed spacing. Returns the shelves of a packed
-// top level, or none for the row.
+// boxes, widened where `channels` asks for more (between the shelves, and
+// between the columns of a shelf); the row keeps its fixed spacing.
+// Returns the shelves of a packed top level, or none for the row.
 std::optional<channels::ShelfLayout> arrange_top_level(std::span<Cell> roots, const TopLevelAffinity& affinity,
-                                                      double gap);
+                                                      double gap, const channels::ChannelNeeds& channels = {});
 
 // The gap of the packed top level when its boxes are asked to stand `boost`
 // apart (0: no request).

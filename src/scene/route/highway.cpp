@@ -178,14 +178,15 @@ struct Router {
     return highway_path(p);
   }
 
-  // At scale, beside a packed top level: crossings between top-level boxes
-  // on their planned channel routes, every other edge between two boxes
-  // neither of which holds the other in one route on the lanes. None when
-  // that fails; the edge then takes the ordinary builders.
-  std::optional<RouteResult> packed_route(const Relationship& r, const Planned& p,
-                                          const std::optional<channels::Planned>& crossing) {
+  // At scale: crossings between packed top-level boxes on their planned
+  // channel routes, every other edge between two boxes below a common box,
+  // neither holding the other, in one route on the lanes. None when that
+  // fails; the edge then takes the ordinary builders.
+  std::optional<RouteResult> scale_route(const Relationship& r, const Planned& p,
+                                         const std::optional<channels::Planned>& crossing, bool lane_paths) {
     RouteContext ctx = context(p);
     if (crossing) return route_packed_path(p.source_chain, p.target_chain, ctx, *crossing);
+    if (!lane_paths) return std::nullopt;
     if (p.common == kVirtualRoot || bus::is_ancestor(r.from_id, r.to_id, parent_of) ||
         bus::is_ancestor(r.to_id, r.from_id, parent_of))
       return std::nullopt;
@@ -271,7 +272,7 @@ channels::Plans plan_crossings(const channels::ShelfLayout& packed, std::span<co
   channels::Plans planned = channels::plan_routes(packed, wanted);
   channels::Plans out;
   out.routes.resize(relationships.size());
-  out.needed_gap = planned.needed_gap;
+  out.needs = std::move(planned.needs);
   for (std::size_t k = 0; k < of.size(); ++k) out.routes[of[k]] = std::move(planned.routes[k]);
   return out;
 }
@@ -343,7 +344,7 @@ Relation relation_of(const std::optional<std::string>& description) {
 
 HighwayEdges route_all_highway(std::span<const SceneNode> nodes, std::span<const Relationship> relationships,
                                const ParentMap& parent_of, const CommonAncestor& common_ancestor,
-                               const channels::ShelfLayout* packed) {
+                               const ScaleRouting& scale) {
   Router router{nodes, parent_of, {}, {}, {}, {}, {}, index_children(nodes)};
   for (const SceneNode& n : nodes) router.node_map.emplace(n.id, &n);
 
@@ -375,17 +376,17 @@ HighwayEdges route_all_highway(std::span<const SceneNode> nodes, std::span<const
   // together so that each gets a track of its own.
   channels::Plans crossings;
   crossings.routes.resize(relationships.size());
-  if (packed) crossings = plan_crossings(*packed, relationships, plans, router.node_map);
+  if (scale.packed) crossings = plan_crossings(*scale.packed, relationships, plans, router.node_map);
 
   // Phase 4: routing.
   HighwayEdges out;
-  out.channel_gap = crossings.needed_gap;
+  out.channel_needs = std::move(crossings.needs);
   std::unordered_set<std::string> written;
   for (std::size_t i = 0; i < relationships.size(); ++i) {
     const Relationship& r = relationships[i];
     if (!plans[i] || r.from_id == r.to_id) continue;
     std::optional<RouteResult> routed;
-    if (packed) routed = router.packed_route(r, *plans[i], crossings.routes[i]);
+    if (scale.packed || scale.lane_paths) routed = router.scale_route(r, *plans[i], crossings.routes[i], scale.lane_paths);
     if (!routed) routed = router.route(r, *plans[i]);
     if (!routed || routed->points.size() < 2) continue;
     record_port(out.ports, written, routed->from);

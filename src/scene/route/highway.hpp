@@ -26,18 +26,28 @@ using CommonAncestor = std::function<std::optional<std::string_view>(std::string
 struct HighwayEdges {
   std::vector<SceneEdge> edges;
   std::vector<ScenePort> ports;
-  // Beside a packed top level: the gap between top-level boxes that the
-  // busiest channel needs for a track per route (0 otherwise).
-  double channel_gap = 0;
+  // Beside a packed top level: the gaps its channels need for a track per
+  // route.
+  channels::ChannelNeeds channel_needs;
+};
+
+// How a drawing at scale is routed (the defaults route as the Parts' small
+// drawings are routed).
+struct ScaleRouting {
+  // The shelves of a packed top level: every route between two top-level
+  // boxes crosses through the channels between the shelves.
+  const channels::ShelfLayout* packed = nullptr;
+  // Every edge between two boxes below a common box, neither holding the
+  // other, takes one route on the lanes instead of the level-by-level
+  // builders.
+  bool lane_paths = false;
 };
 
 // The routed edges of the relationships and the ports they use. Never
-// fails; a relationship that cannot be routed gets no edge. With the
-// shelves of a packed top level, every route between two top-level boxes
-// crosses through the channels between the shelves.
+// fails; a relationship that cannot be routed gets no edge.
 HighwayEdges route_all_highway(std::span<const SceneNode> nodes, std::span<const domain::Relationship> relationships,
                                const ParentMap& parent_of, const CommonAncestor& common_ancestor,
-                               const channels::ShelfLayout* packed = nullptr);
+                               const ScaleRouting& scale = {});
 
 // [id] when id is the ancestor; else id and its ancestors up to, not
 // including, the ancestor (the virtual root: up to the top-level box). None

@@ -15,7 +15,8 @@ constexpr double kBendCost = 80;
 constexpr double kCrowdCost = 6;      // per route already running in a stretch
 constexpr double kPortInset = 18;     // no port closer than this to a corner
 constexpr double kPortSpacing = 12;   // between two ports of one side
-constexpr double kTrackSpacing = 10;  // between two tracks of one channel
+constexpr double kTrackSpacing = 10;  // between two tracks of one channel, where it has the room
+constexpr double kTightTracks = 3;    // the least: a busy channel asks only for this much per track
 constexpr double kTrackMargin = 10;   // between a channel's outer tracks and its boxes
 constexpr double kSame = 0.5;         // coordinates closer than this are one
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
@@ -35,6 +36,8 @@ struct Line {
   double room = 0;      // the width of the free channel around `at`
   int grows = 0;        // 0: tracks centred on `at`; -1 or +1: tracks grow that way from `at` (outer lines)
   std::vector<int> nodes;  // sorted along the line
+  int across_of = -1;   // the channel above shelf s (s >= 1), whose gap that shelf's place sets
+  int column_of = -1;   // a channel between two columns of shelf s
 };
 
 struct Node {
@@ -102,8 +105,10 @@ class Graph {
     // ones have room on one side only.
     std::vector<int> across;
     across.push_back(add_line(true, shelves.front().top - g / 2, g, -1));
-    for (std::size_t s = 1; s < shelves.size(); ++s)
+    for (std::size_t s = 1; s < shelves.size(); ++s) {
       across.push_back(add_line(true, (shelves[s - 1].bottom + shelves[s].top) / 2, shelves[s].top - shelves[s - 1].bottom));
+      lines.back().across_of = static_cast<int>(s);
+    }
     across.push_back(add_line(true, shelves.back().bottom + g / 2, g, +1));
     const int outer_left = add_line(false, left - g / 2, g, -1);
     const int outer_right = add_line(false, right + g / 2, g, +1);
@@ -111,13 +116,14 @@ class Graph {
       node_at(h, outer_left);
       node_at(h, outer_right);
     }
-    for (std::size_t s = 0; s < shelves.size(); ++s) build_shelf(shelves[s], across[s], across[s + 1], outer_left, outer_right, g);
+    for (std::size_t s = 0; s < shelves.size(); ++s)
+      build_shelf(shelves[s], static_cast<int>(s), across[s], across[s + 1], outer_left, outer_right, g);
     link();
   }
 
   // The vertical channels of one shelf, the passages of its columns, and
   // the faces of its boxes.
-  void build_shelf(const Shelf& shelf, int above, int below, int outer_left, int outer_right, double g) {
+  void build_shelf(const Shelf& shelf, int index, int above, int below, int outer_left, int outer_right, double g) {
     const auto& cols = shelf.columns;
     std::vector<int> downs;
     for (std::size_t c = 0; c <= cols.size(); ++c) {
@@ -129,6 +135,7 @@ class Graph {
       if (std::abs(x - lines[outer_left].at) < kSame) v = outer_left;
       else if (std::abs(x - lines[outer_right].at) < kSame) v = outer_right;
       else v = add_line(false, x, room);
+      if (c > 0 && c < cols.size()) lines[static_cast<std::size_t>(v)].column_of = index;
       node_at(above, v);
       node_at(below, v);
       downs.push_back(v);
@@ -541,23 +548,34 @@ class TrackPlan {
   std::vector<Item> near_small_, rising_, falling_, near_large_;
 };
 
-// Sets every run's track; returns the gap the busiest channel needs.
-double set_tracks(const Graph& g, std::vector<Route>& routes) {
+// Sets every run's track; returns the gaps the channels need.
+ChannelNeeds set_tracks(const Graph& g, std::vector<Route>& routes, std::size_t shelves) {
   std::vector<TrackPlan> plans(g.lines.size());
   for (std::size_t r = 0; r < routes.size(); ++r)
     for (std::size_t k = 0; k < routes[r].runs.size(); ++k) plans[static_cast<std::size_t>(routes[r].runs[k].line)].add(r, k, routes[r].runs[k]);
-  double needed = 0;
+  ChannelNeeds needs;
+  needs.across.assign(shelves, 0.0);
+  needs.columns.assign(shelves, 0.0);
   for (std::size_t l = 0; l < g.lines.size(); ++l) {
     std::vector<std::pair<Placed, std::size_t>> placed;
     const std::size_t tracks = plans[l].assign(placed, kTrackSpacing);
     if (tracks == 0) continue;
     const Line& line = g.lines[l];
+    // Tracks as far apart as the channel allows, up to kTrackSpacing; a
+    // channel too narrow even for kTightTracks asks for a wider gap.
     const double want = static_cast<double>(tracks - 1) * kTrackSpacing;
     double spacing = kTrackSpacing;
     if (line.grows == 0) {
       const double fits = line.room - 2 * kTrackMargin;
       if (tracks > 1 && want > fits) spacing = std::max(fits, 0.0) / static_cast<double>(tracks - 1);
-      needed = std::max(needed, want + 2 * kTrackMargin);
+      const double needed = static_cast<double>(tracks - 1) * kTightTracks + 2 * kTrackMargin;
+      if (line.across_of >= 0) {
+        double& slot = needs.across[static_cast<std::size_t>(line.across_of)];
+        slot = std::max(slot, needed);
+      } else if (line.column_of >= 0) {
+        double& slot = needs.columns[static_cast<std::size_t>(line.column_of)];
+        slot = std::max(slot, needed);
+      }
     }
     for (const auto& [at, track] : placed) {
       const double t = static_cast<double>(track);
@@ -568,7 +586,7 @@ double set_tracks(const Graph& g, std::vector<Route>& routes) {
       routes[at.route].runs[at.run].track = across;
     }
   }
-  return needed;
+  return needs;
 }
 
 // ---- ports and points ----
@@ -651,6 +669,24 @@ std::vector<Point> points_of(const Graph& g, const Route& r, const Port& from, c
 
 }  // namespace
 
+bool ChannelNeeds::beyond(const ChannelNeeds& granted) const {
+  const auto exceeds = [](const std::vector<double>& wanted, const std::vector<double>& have) {
+    for (std::size_t i = 0; i < wanted.size(); ++i)
+      if (wanted[i] > (i < have.size() ? have[i] : 0.0) + 1) return true;
+    return false;
+  };
+  return exceeds(across, granted.across) || exceeds(columns, granted.columns);
+}
+
+void ChannelNeeds::grow_to(const ChannelNeeds& more) {
+  const auto grow = [](std::vector<double>& mine, const std::vector<double>& theirs) {
+    if (mine.size() < theirs.size()) mine.resize(theirs.size(), 0.0);
+    for (std::size_t i = 0; i < theirs.size(); ++i) mine[i] = std::max(mine[i], theirs[i]);
+  };
+  grow(across, more.across);
+  grow(columns, more.columns);
+}
+
 Plans plan_routes(const ShelfLayout& layout, std::span<const Wanted> wanted) {
   Plans out;
   out.routes.resize(wanted.size());
@@ -665,7 +701,7 @@ Plans plan_routes(const ShelfLayout& layout, std::span<const Wanted> wanted) {
       wanted_of.push_back(i);
     }
   }
-  out.needed_gap = set_tracks(g, routes);
+  out.needs = set_tracks(g, routes, layout.shelves.size());
 
   // A leg that runs straight on into a channel sits on its run's track;
   // the other ports spread along their sides.

@@ -72,9 +72,21 @@ struct Planned {
   std::vector<Point> points;
 };
 
+// The gaps the channels need for a track per route, by shelf: the channel
+// between shelf s - 1 and shelf s (index 0 unused), and the widest of the
+// channels between the columns of shelf s. 0 where a channel has room.
+struct ChannelNeeds {
+  std::vector<double> across;
+  std::vector<double> columns;
+  // Whether any need exceeds the matching gap of `granted` by more than 1.
+  bool beyond(const ChannelNeeds& granted) const;
+  // The larger of each pair of needs.
+  void grow_to(const ChannelNeeds& more);
+};
+
 struct Plans {
   std::vector<std::optional<Planned>> routes;  // by wanted route; none when a box is not in the layout
-  double needed_gap = 0;                       // the gap every channel's tracks fit in
+  ChannelNeeds needs;
 };
 
 // Plans every wanted route, in order. Port ids are the box id, ":ch:" and a
