@@ -25,6 +25,7 @@ namespace {
 // detours that later stages must repair. Smaller drawings are routed as
 // they always were.
 constexpr std::size_t kScaleBoxes = 150;
+constexpr double kChannelHeadroom = 1.2;
 
 void stage_pack(LayoutState& s) { apply_gap_boosts(s.roots, s.boosts, s.relationships, &s.pack_memo); }
 
@@ -102,8 +103,10 @@ void stage_gap_requests(LayoutState& s) {
   s.boosts_changed = apply_gap_requests(label_requests, s.boosts, s.graph.nodes, root);
   // The channels between packed top-level boxes ask for room for a track
   // per route, each channel for itself.
+  // A channel is granted a fifth more than it asks for, so that a route or
+  // two more in the next iteration do not ask for yet another one.
   if (s.packed && s.channel_needs.beyond(s.channel_gaps)) {
-    s.channel_gaps.grow_to(s.channel_needs);
+    s.channel_gaps.grow_to(s.channel_needs.scaled(kChannelHeadroom));
     s.boosts_changed = true;
   }
   s.requests = {};

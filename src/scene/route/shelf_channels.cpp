@@ -687,6 +687,13 @@ void ChannelNeeds::grow_to(const ChannelNeeds& more) {
   grow(columns, more.columns);
 }
 
+ChannelNeeds ChannelNeeds::scaled(double factor) const {
+  ChannelNeeds out = *this;
+  for (double& v : out.across) v *= factor;
+  for (double& v : out.columns) v *= factor;
+  return out;
+}
+
 Plans plan_routes(const ShelfLayout& layout, std::span<const Wanted> wanted) {
   Plans out;
   out.routes.resize(wanted.size());

@@ -82,6 +82,8 @@ struct ChannelNeeds {
   bool beyond(const ChannelNeeds& granted) const;
   // The larger of each pair of needs.
   void grow_to(const ChannelNeeds& more);
+  // Every need times `factor`.
+  ChannelNeeds scaled(double factor) const;
 };
 
 struct Plans {
