@@ -9,6 +9,7 @@
 
 #include "element_support.hpp"
 #include "model_generator.hpp"
+#include "team_model_generator.hpp"
 #include "scene/nested/build_cell.hpp"
 #include "scene/nested/flatten.hpp"
 #include "scene/nested/matryoshka.hpp"
@@ -309,6 +310,80 @@ TEST(NestedQuality, NoTwoRoutesShareATrack) {
     EXPECT_EQ(test_support::coincident_runs(g.edges), 0u) << elements << " elements, seed " << seed;
   }
 }
+
+// Models shaped like a real team's, a landscape of top-level boxes and one
+// large system, at sizes where the top level is packed and where edges take
+// the lanes: boxes nest without overlap, and the drawing has none of the
+// faults a reader must never meet, the same bytes every time.
+struct AtScale {
+  const char* profile;
+  std::size_t elements;
+  std::uint64_t seed;
+};
+
+// The fault count sees each kind of fault on a hand-made drawing, so that
+// the property below cannot pass by seeing nothing.
+TEST(NestedAtScale, TheFaultCountSeesEveryFault) {
+  SceneGraph g;
+  g.width = 500;
+  g.height = 300;
+  g.nodes = {test_support::scene_box("a", ElementKind::Container, 0, 0, 100, 50),
+             test_support::scene_box("b", ElementKind::Container, 300, 0, 100, 50),
+             test_support::scene_box("c", ElementKind::Container, 150, 0, 100, 50)};
+  SceneEdge through;  // a to b straight through c, ending inside b, with a label on c
+  through.from = "a";
+  through.to = "b";
+  through.points = {{100, 25}, {320, 25}};
+  through.label = "over c";
+  through.label_x = 160;
+  through.label_y = 30;
+  g.edges.push_back(through);
+  SceneEdge far = through;  // ends outside the drawing
+  far.points = {{100, 10}, {600, 10}};
+  far.label = "";
+  g.edges.push_back(far);
+  const test_support::DrawingFaults f = test_support::drawing_faults(g);
+  EXPECT_EQ(f.foreign_crossings, 2u);
+  EXPECT_EQ(f.label_overlaps, 1u);
+  EXPECT_EQ(f.ends_off_border, 2u);
+  EXPECT_EQ(f.outside, 1u);
+}
+
+class NestedAtScale : public ::testing::TestWithParam<AtScale> {};
+
+TEST_P(NestedAtScale, CleanDrawingsOfEveryShape) {
+  const AtScale p = GetParam();
+  const std::string profile = p.profile;
+  const bench::GeneratedModel m = profile == "team"        ? bench::generate_team_model(p.elements, p.seed)
+                                  : profile == "landscape" ? bench::generate_landscape_model(p.elements, p.seed)
+                                                           : bench::generate_large_system_model(p.elements, p.seed);
+  const SceneGraph g = build_matryoshka(m.elements, m.relationships, std::nullopt);
+  ASSERT_EQ(g.nodes.size(), m.elements.size());
+  std::map<std::string, const SceneNode*> by_id;
+  std::map<std::string, std::vector<const SceneNode*>> children;
+  for (const SceneNode& n : g.nodes) {
+    by_id.emplace(n.id, &n);
+    children[n.parent_id.value_or("")].push_back(&n);
+    if (n.parent_id) EXPECT_TRUE(inside(n, *by_id.at(*n.parent_id))) << n.id;
+  }
+  for (const auto& [parent, kids] : children)
+    for (std::size_t a = 0; a < kids.size(); ++a)
+      for (std::size_t b = a + 1; b < kids.size(); ++b) EXPECT_FALSE(overlap(*kids[a], *kids[b])) << kids[a]->id;
+  const test_support::DrawingFaults f = test_support::drawing_faults(g);
+  EXPECT_EQ(f.foreign_crossings, 0u);
+  EXPECT_EQ(f.label_overlaps, 0u);
+  EXPECT_EQ(f.ends_off_border, 0u);
+  EXPECT_EQ(f.outside, 0u);
+  EXPECT_EQ(scene_to_json(g), scene_to_json(build_matryoshka(m.elements, m.relationships, std::nullopt)));
+}
+
+INSTANTIATE_TEST_SUITE_P(GeneratedModels, NestedAtScale,
+                         ::testing::Values(AtScale{"team", 300, 2}, AtScale{"team", 600, 3},
+                                           AtScale{"landscape", 250, 4}, AtScale{"large", 300, 5}),
+                         [](const auto& info) {
+                           return std::string(info.param.profile) + "_" + std::to_string(info.param.elements) +
+                                  "_seed" + std::to_string(info.param.seed);
+                         });
 
 }  // namespace
 }  // namespace borvane::scene::nested
